@@ -11,7 +11,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  world().componentEnabledChanged(*this);
+  if (owner_ != nullptr) world().componentEnabledChanged(*this);  // not attached yet: a setting
 }
 
 bool Component::isActiveAndEnabled() const {

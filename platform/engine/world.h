@@ -31,12 +31,12 @@
 #include "platform/engine/assets.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
 
 namespace skirmish {
 
 class World;
-class Prefs;
-class InputState;
 
 // A service that takes part in the frame. Systems are stepped in the order added.
 class WorldSystem {

@@ -1,0 +1,32 @@
+// The game client. Headless by default: `skirmish run` steps a scene, later commands play
+// whole matches; a window comes with the renderer.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "apps/skirmish/client_setup.h"
+#include "common/types.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Skirmish: an online team shooter. Headless commands run on a virtual clock."};
+  app.set_version_flag("--version", std::string("skirmish ") + SKIRMISH_VERSION);
+  app.require_subcommand(0, 1);
+  int exitCode = 0;
+
+  int frames = 600;
+  int scene = skirmish::kLoginScene;
+  auto* run = app.add_subcommand("run", "load a scene headless and step it");
+  run->add_option("--frames", frames, "frames to step (at 60 per second)")->check(CLI::NonNegativeNumber);
+  run->add_option("--scene", scene, "build index: 0 login, 1 home, 2..6 the arenas of modes 0..4")
+      ->check(CLI::NonNegativeNumber);
+  run->callback([&] { exitCode = skirmish::runScene(scene, frames, std::cout, std::cerr); });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (app.get_subcommands().empty()) {
+    std::cout << app.help();
+  }
+  return exitCode;
+}
