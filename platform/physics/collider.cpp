@@ -1,0 +1,63 @@
+#include "platform/physics/collider.h"
+
+#include "platform/engine/assets.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/world.h"
+#include "platform/physics/bullet_scene.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace skirmish {
+
+Collider::Collider() = default;
+Collider::~Collider() = default;
+
+void Collider::setCenter(const Vec3& center) {
+  center_ = center;
+  shapeChanged();
+}
+
+void Collider::setTrigger(bool trigger) {
+  if (isTrigger_ == trigger) return;
+  isTrigger_ = trigger;
+  shapeChanged();
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (dynamic_cast<const CharacterController*>(this) != nullptr) return nullptr;
+  for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+    if (Rigidbody* body = t->gameObject().getComponent<Rigidbody>()) {
+      return body->isActiveAndEnabled() ? body : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+ColliderShape Collider::worldShape() const { return shapeFor(transform().lossyScale()); }
+
+Vec3 Collider::worldCenter() const {
+  const Transform& t = transform();
+  return t.position() + t.rotation() * (center_ * t.lossyScale());
+}
+
+void Collider::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.get("center", center_);
+  config.get("isTrigger", isTrigger_);
+}
+
+void Collider::onEnable() {
+  if (auto* physics = world().system<PhysicsWorld>()) physics->addCollider(*this);
+}
+
+void Collider::onDisable() {
+  if (auto* physics = world().system<PhysicsWorld>()) physics->removeCollider(*this);
+}
+
+void Collider::shapeChanged() {
+  if (binding_ == nullptr) return;
+  if (auto* physics = world().system<PhysicsWorld>()) physics->colliderShapeChanged(*this);
+}
+
+}  // namespace skirmish
