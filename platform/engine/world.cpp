@@ -120,14 +120,15 @@ World::Date World::localDate() const {
 
 // ---------------------------------------------------------------- frames
 
-void World::step(float seconds) {
+void World::step(double seconds) {
   CurrentWorldScope scope(this);
-  seconds = std::max(0.0f, seconds);
+  seconds = std::max(0.0, seconds);
   ++time_.frameCount;
-  time_.unscaledDeltaTime = seconds;
-  time_.deltaTime = seconds * time_.timeScale;
+  time_.unscaledDeltaTime = static_cast<float>(seconds);
+  time_.deltaTime = static_cast<float>(seconds * time_.timeScale);
+  // The clocks add the frame in double, so an hour of 60 frames a second stays exact.
   time_.unscaledTime += seconds;
-  time_.time += time_.deltaTime;
+  time_.time += seconds * time_.timeScale;
   clock_->advance(seconds);
 
   for (auto& s : systems_) s->deliver();

@@ -119,8 +119,8 @@ class World {
 
   // --- frames
   // One frame of `seconds` real time (the clock advances by it). Default: 1/target rate.
-  void step(float seconds);
-  void step() { step(1.0f / static_cast<float>(time_.targetFrameRate)); }
+  void step(double seconds);
+  void step() { step(1.0 / time_.targetFrameRate); }
   // Steps until the condition holds or `maxSeconds` of world time passed; true if it held.
   bool runUntil(const std::function<bool()>& condition, double maxSeconds);
   void runFor(double seconds);

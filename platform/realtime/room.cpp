@@ -1,0 +1,123 @@
+#include "platform/realtime/room.h"
+
+#include <algorithm>
+
+namespace skirmish {
+
+Room::Room(std::string name, int maxPlayers, bool visible, bool open, int playerTtlMs)
+    : name_(std::move(name)),
+      maxPlayers_(maxPlayers),
+      visible_(visible),
+      open_(open),
+      playerTtlMs_(playerTtlMs) {}
+
+RoomPlayer* Room::player(ActorNumber actor) {
+  for (auto& p : players_) {
+    if (p.actor == actor) return &p;
+  }
+  return nullptr;
+}
+
+RoomPlayer* Room::playerByToken(std::uint64_t token) {
+  for (auto& p : players_) {
+    if (p.rejoinToken == token) return &p;
+  }
+  return nullptr;
+}
+
+int Room::activeCount() const {
+  return static_cast<int>(
+      std::count_if(players_.begin(), players_.end(), [](const auto& p) { return !p.inactive; }));
+}
+
+RoomPlayer& Room::addPlayer(std::string nickname, ConnectionId connection, std::uint64_t token) {
+  RoomPlayer p;
+  p.actor = nextActor_++;
+  p.nickname = std::move(nickname);
+  p.connection = connection;
+  p.rejoinToken = token;
+  players_.push_back(std::move(p));  // actor numbers only grow, so the list stays sorted
+  return players_.back();
+}
+
+void Room::removePlayer(ActorNumber actor) {
+  std::erase_if(players_, [&](const RoomPlayer& p) { return p.actor == actor; });
+}
+
+bool Room::electMaster() {
+  if (RoomPlayer* m = player(master_); m != nullptr && !m->inactive) return false;
+  ActorNumber next = kNoActor;
+  for (const auto& p : players_) {
+    if (!p.inactive) {
+      next = p.actor;
+      break;
+    }
+  }
+  if (next == master_) return false;
+  master_ = next;
+  return next != kNoActor;
+}
+
+void Room::mergeProperties(Properties& into, const std::vector<PropertyEntry>& changes,
+                           std::vector<PropertyEntry>& changed) const {
+  changed.clear();
+  for (const auto& c : changes) {
+    PropertyValue value = toProperty(c.value);
+    auto it = into.find(c.key);
+    if (it != into.end() && it->second == value) continue;
+    if (it == into.end()) {
+      it = into.emplace(std::string(c.key), std::move(value)).first;
+    } else {
+      it->second = std::move(value);
+    }
+    // Report the stored copy: the request's views may be reused by a later change.
+    changed.push_back({it->first, toArg(it->second)});
+  }
+}
+
+const RoomObject* Room::objectOfView(int viewId) const {
+  auto v = viewToObject_.find(viewId);
+  if (v == viewToObject_.end()) return nullptr;
+  auto o = objects_.find(v->second);
+  return o == objects_.end() ? nullptr : &o->second;
+}
+
+bool Room::viewsFree(int firstViewId, int count) const {
+  for (int i = 0; i < count; ++i) {
+    if (viewToObject_.count(firstViewId + i) != 0) return false;
+  }
+  return true;
+}
+
+void Room::addObject(const RoomObject& object) {
+  objects_[object.firstViewId] = object;
+  for (int i = 0; i < object.viewCount; ++i) {
+    viewToObject_[object.firstViewId + i] = object.firstViewId;
+  }
+}
+
+void Room::removeObject(int firstViewId) {
+  auto it = objects_.find(firstViewId);
+  if (it == objects_.end()) return;
+  for (int i = 0; i < it->second.viewCount; ++i) viewToObject_.erase(firstViewId + i);
+  objects_.erase(it);
+  std::erase_if(buffered_, [&](const BufferedEvent& e) { return e.objectId == firstViewId; });
+}
+
+void Room::objectsOf(ActorNumber owner, std::vector<int>& firstViewIds) const {
+  firstViewIds.clear();
+  for (const auto& [id, o] : objects_) {
+    if (o.owner == owner) firstViewIds.push_back(id);
+  }
+  std::sort(firstViewIds.begin(), firstViewIds.end());
+}
+
+void Room::objectsNotIn(int scene, std::vector<int>& firstViewIds) const {
+  firstViewIds.clear();
+  for (const auto& [id, o] : objects_) {
+    if (o.scene != scene) firstViewIds.push_back(id);
+  }
+  std::sort(firstViewIds.begin(), firstViewIds.end());
+}
+
+}  // namespace skirmish

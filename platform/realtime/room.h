@@ -1,0 +1,109 @@
+#pragma once
+// One room as the room service keeps it: players with their actor numbers and
+// properties, the master client, the room's properties and flags, the spawned objects
+// and the buffered messages handed to clients that arrive later. The service
+// (room_service.h) checks who may do what; a Room keeps the state consistent.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/realtime/protocol.h"
+
+namespace skirmish {
+
+using ConnectionId = std::uint32_t;
+constexpr ConnectionId kNoConnection = 0;
+
+struct RoomPlayer {
+  ActorNumber actor = kNoActor;
+  std::string nickname;
+  Properties props;
+  ConnectionId connection = kNoConnection;  // none while inactive
+  bool inactive = false;
+  double expiresAt = 0.0;          // while inactive: when the place is given up
+  std::uint64_t rejoinToken = 0;   // the secret that reclaims the place
+};
+
+// A network object spawned in the room: consecutive view ids from firstViewId.
+struct RoomObject {
+  int firstViewId = kNoView;
+  int viewCount = 0;
+  ActorNumber owner = kNoActor;
+  int scene = -1;
+};
+
+// A message or spawn kept for late joiners, as the encoded event they receive.
+struct BufferedEvent {
+  int objectId = kNoView;  // the spawned object's first view id, or a scene view id
+  ActorNumber sender = kNoActor;
+  bool reachesSender = true;
+  std::vector<std::uint8_t> bytes;
+};
+
+class Room {
+ public:
+  Room(std::string name, int maxPlayers, bool visible, bool open, int playerTtlMs);
+
+  const std::string& name() const { return name_; }
+  int maxPlayers() const { return maxPlayers_; }
+  bool open() const { return open_; }
+  bool visible() const { return visible_; }
+  void setFlags(bool open, bool visible) {
+    open_ = open;
+    visible_ = visible;
+  }
+  int playerTtlMs() const { return playerTtlMs_; }
+  int scene() const { return scene_; }
+  void setScene(int scene) { scene_ = scene; }
+  ActorNumber master() const { return master_; }
+
+  // --- players (sorted by actor number)
+  const std::vector<RoomPlayer>& players() const { return players_; }
+  RoomPlayer* player(ActorNumber actor);
+  RoomPlayer* playerByToken(std::uint64_t token);
+  int activeCount() const;
+  // Places a new player under the next actor number (1 upward, never reused).
+  RoomPlayer& addPlayer(std::string nickname, ConnectionId connection, std::uint64_t token);
+  void removePlayer(ActorNumber actor);
+  // The master is kept while active; otherwise the active player with the lowest actor
+  // number takes over. Returns whether the master changed.
+  bool electMaster();
+
+  // --- properties: merges, returning the entries whose value changed
+  void mergeProperties(Properties& into, const std::vector<PropertyEntry>& changes,
+                       std::vector<PropertyEntry>& changed) const;
+  Properties& props() { return props_; }
+  const Properties& props() const { return props_; }
+
+  // --- objects
+  const RoomObject* objectOfView(int viewId) const;
+  bool viewsFree(int firstViewId, int count) const;
+  std::size_t objectCount() const { return objects_.size(); }
+  void addObject(const RoomObject& object);
+  void removeObject(int firstViewId);  // with its buffered events
+  void objectsOf(ActorNumber owner, std::vector<int>& firstViewIds) const;
+  void objectsNotIn(int scene, std::vector<int>& firstViewIds) const;
+
+  // --- buffered events, in send order
+  const std::vector<BufferedEvent>& buffered() const { return buffered_; }
+  void buffer(BufferedEvent event) { buffered_.push_back(std::move(event)); }
+
+ private:
+  std::string name_;
+  int maxPlayers_;
+  bool visible_;
+  bool open_;
+  int playerTtlMs_;
+  int scene_ = -1;
+  ActorNumber nextActor_ = 1;
+  ActorNumber master_ = kNoActor;
+  Properties props_;
+  std::vector<RoomPlayer> players_;
+  std::unordered_map<int, RoomObject> objects_;  // by first view id
+  std::unordered_map<int, int> viewToObject_;    // every view id to its object's first
+  std::vector<BufferedEvent> buffered_;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,136 @@
+#pragma once
+// The room service of one region: the server side of the realtime service, and the one
+// implementation of its rules. Transports hand it the packets of their connections and
+// carry the events it emits; the in-process hub, the offline loopback and the network
+// server all sit on this class.
+//
+// Rules it enforces: a client speaks only as itself (the service stamps the sender on
+// every relayed message and event and changes only the sender's own player
+// properties); only the master client changes room properties, room flags and the
+// room's scene; spawned view ids must lie in the sender's own range. Sizes (see
+// RoomServiceLimits and WireLimits) and each connection's message rate are bounded: a
+// breach is refused with an Error event to that connection and logged, and nobody else
+// notices. Refusals never disturb the other players.
+//
+// Cost: a request costs work in proportion to its room's size only, never to the number
+// of rooms held (rooms are found by name or through the connection). Time is given by
+// the caller in seconds (the hub's virtual clock, or a real one).
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <span>
+#include <spdlog/logger.h>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/realtime/protocol.h"
+#include "platform/realtime/room.h"
+
+namespace skirmish {
+
+struct RoomServiceLimits {
+  std::size_t maxRooms = 10000;
+  int maxPlayersPerRoom = 20;
+  std::size_t maxBufferedPerRoom = 2048;
+  std::size_t maxObjectsPerRoom = 512;
+  int maxPlayerTtlMs = 300000;
+  // Requests per second per connection (a token bucket of `messageBurst`). Position
+  // sync goes as one request per send tick whatever the number of views.
+  double messagesPerSecond = 4000.0;
+  double messageBurst = 4000.0;
+};
+
+// Where the service's events go: one encoded event for one connection, valid during the
+// call only.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void deliver(ConnectionId to, std::span<const std::uint8_t> event) = 0;
+};
+
+class RoomService {
+ public:
+  // `log` may be null: the service then logs to spdlog's default logger.
+  RoomService(std::string region, EventSink& sink, RoomServiceLimits limits = {},
+              std::shared_ptr<spdlog::logger> log = nullptr);
+  ~RoomService();
+  RoomService(const RoomService&) = delete;
+  RoomService& operator=(const RoomService&) = delete;
+
+  const std::string& region() const { return region_; }
+
+  // A transport opened a connection (ids are the transport's, nonzero, unique while open).
+  void open(ConnectionId connection, double now);
+  // The connection went away: its player leaves as inactive when the room keeps places.
+  void close(ConnectionId connection, double now);
+  // One packet from a connection. A malformed one is refused with an Error event.
+  void receive(ConnectionId connection, std::span<const std::uint8_t> packet, double now);
+  // A decoded request (tests use it to forge requests the client never makes).
+  void handle(ConnectionId connection, const Request& request, double now);
+  // Gives up inactive places whose time to live ran out. Cost: the places expiring.
+  void expire(double now);
+
+  std::size_t roomCount() const { return rooms_.size(); }
+  const Room* room(std::string_view name) const;
+
+ private:
+  struct Connection;
+  struct Expiry {
+    double at;
+    std::string room;
+    std::uint64_t token;
+    bool operator>(const Expiry& o) const { return at > o.at; }
+  };
+
+  void connect(Connection& c, const Request& q, double now);
+  void createRoom(Connection& c, const Request& q, double now);
+  void joinRoom(Connection& c, const Request& q, double now);
+  void enter(Connection& c, Room& room, RoomPlayer& player, bool rejoined);
+  void leaveRoom(Connection& c, bool becomeInactive, double now);
+  void setNickname(Connection& c, const Request& q);
+  void setRoomProperties(Connection& c, const Request& q);
+  void setRoomFlags(Connection& c, const Request& q);
+  void setPlayerProperties(Connection& c, const Request& q);
+  void rpc(Connection& c, const Request& q, double now);
+  void instantiate(Connection& c, const Request& q, double now);
+  void destroy(Connection& c, const Request& q);
+  void sync(Connection& c, const Request& q);
+  void loadScene(Connection& c, const Request& q);
+  void joinLobby(Connection& c);
+
+  bool allowRate(Connection& c, double now);
+  void refuse(Connection& c, ErrorCode code, std::string text, int viewId = kNoView);
+  void fail(Connection& c, EventType type, ErrorCode code, std::string text);
+  void destroyObject(Room& room, int firstViewId, ActorNumber except);
+  void removeRoomIfEmpty(Room& room);
+  void announceMaster(Room& room);
+  void listRoom(const Room& room, bool removed);
+  void sendTo(ConnectionId to, const Event& event);
+  void sendToRoom(const Room& room, const Event& event, ActorNumber except = kNoActor);
+  void sendBytesToRoom(const Room& room, std::span<const std::uint8_t> bytes,
+                       ActorNumber except);
+  void fillPlayer(const RoomPlayer& p, PlayerEntry& out) const;
+  std::uint64_t newToken();
+
+  std::string region_;
+  EventSink& sink_;
+  RoomServiceLimits limits_;
+  std::shared_ptr<spdlog::logger> log_;
+  std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
+  std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+  std::unordered_set<ConnectionId> lobby_;
+  std::vector<Expiry> expiries_;  // a min-heap on `at`
+  std::mt19937_64 tokens_;
+  // Scratch reused by every request: no allocation in the relay path once grown.
+  Request request_;
+  Event event_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<PropertyEntry> changed_;
+  std::vector<int> ids_;
+};
+
+}  // namespace skirmish
