@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "platform/backend/store_schema.h"
+#include "tests/platform/backend/backend_fixture.h"
+
+namespace skirmish::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs fixed SQL on a raw connection, as an older program or another tool would.
+void rawExec(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+// Waits for a forked child and returns its exit code (or 128 + signal).
+int waitFor(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class StoreTest : public CoreFixture {};
+
+TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
+  core.reset();
+  const auto file = dir.path() / "v1.sqlite";
+  // A store as version 1 left it: the first migration only, and data of its time.
+  rawExec(file, storeMigrations()[0].script);
+  rawExec(
+      file,
+      "UPDATE schema_version SET version = 1;"
+      "INSERT INTO projects VALUES ('skirmish-newest', 0);"
+      "INSERT INTO accounts (account_id, project_id, display_name, created_at) "
+      "  VALUES ('00000000000000AA', 'skirmish-newest', 'Veteran', 0);"
+      "INSERT INTO balances VALUES ('00000000000000AA', 'CO', 700), ('00000000000000AA', 'DM', 3);"
+      "INSERT INTO inventory VALUES ('I1', '00000000000000AA', 'spy_fedora', 'helmet', 'Fedora', "
+      "0, 'CO', 650);");
+
+  auto store = BackendStore::open({file, false, {}});
+  ASSERT_TRUE(store.ok()) << store.error();
+  BackendOperator op(*store.value(), *clock);
+  auto before = op.player(kProject, "00000000000000AA");
+  ASSERT_TRUE(before.ok());
+  EXPECT_EQ(before->account.displayName, "Veteran");
+  EXPECT_EQ(before->balances.at("CO"), 700);
+  ASSERT_EQ(before->inventory.size(), 1u);
+  // Version 2's audit table works on the migrated store.
+  auto granted = op.grant(kProject, "00000000000000AA", "CO", 50, "migration check", "tests");
+  ASSERT_TRUE(granted.ok()) << granted.error().report();
+  EXPECT_EQ(granted.value(), 750);
+  EXPECT_EQ(op.player(kProject, "00000000000000AA")->operatorGrants.size(), 1u);
+  store.value().reset();
+
+  auto reopened = BackendStore::open({file, false, {}});
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  BackendOperator again(*reopened.value(), *clock);
+  EXPECT_EQ(again.player(kProject, "00000000000000AA")->balances.at("CO"), 750);
+}
+
+// Opening a bad file names it, explains, and leaves it as it was.
+TEST_F(StoreTest, ABadStoreIsAClearErrorAndStaysUntouched) {
+  core.reset();
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* says;
+  };
+  const std::vector<Case> cases{
+      {"garbage", [](const auto& f) { writeFile(f, std::string(8192, 'x')); },
+       "not a backend store"},
+      {"foreign database",
+       [](const auto& f) {
+         rawExec(f, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('hi');");
+       },
+       "not a backend store"},
+      {"newer version",
+       [&](const auto& f) {
+         std::filesystem::copy_file(storeFile(), f);
+         rawExec(f, "UPDATE schema_version SET version = 99;");
+       },
+       "newer than this program"},
+      {"damaged page",
+       [&](const auto& f) {
+         std::filesystem::copy_file(storeFile(), f);
+         std::string bytes = readFile(f);
+         ASSERT_GT(bytes.size(), 3 * 4096u);
+         for (std::size_t i = 4096 + 8; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+         writeFile(f, bytes);
+       },
+       "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir.path() / (std::string(c.name) + ".sqlite");
+    c.make(file);
+    const std::string before = readFile(file);
+    auto opened = BackendCore::open({file, true, seedFolder()}, clock);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.error().find(file.string()), std::string::npos) << opened.error();
+    EXPECT_NE(opened.error().find(c.says), std::string::npos) << opened.error();
+    EXPECT_EQ(readFile(file), before);
+  }
+
+  auto missing = BackendCore::open({dir.path() / "missing.sqlite", false, seedFolder()}, clock);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("missing.sqlite does not exist"), std::string::npos)
+      << missing.error();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.sqlite"));
+}
+
+TEST_F(StoreTest, AReportedWriteSurvivesAKillRightAfter) {
+  const SignInReply s = signUp("device-a", "Alice");
+  core.reset();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto c = BackendCore::open({storeFile(), false, {}}, clock);
+    if (!c) _exit(2);
+    auto r =
+        c.value()->call(s.sessionTicket, AddCurrencyRequest{"CO", 123, GrantReason::Match, "m1"});
+    if (!r) _exit(3);
+    kill(getpid(), SIGKILL);  // no destructor, no checkpoint, no close
+    _exit(4);
+  }
+  ASSERT_EQ(waitFor(child), 128 + SIGKILL);
+  core = openCore();
+  EXPECT_EQ(balance(s.sessionTicket, kCoins), 123);
+}
+
+// Two processes buy with one account on one store: every coin is spent once.
+TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
+  const SignInReply s = signUp("device-a", "Alice");
+  give(s.accountId, kCoins, 2000);
+  const std::vector<std::pair<std::string, std::int64_t>> items{
+      {"soldier_kettle_helmet", 600}, {"heavy_fur_hat", 500},
+      {"sniper_bush_hat", 550},       {"spy_fedora", 650},
+      {"demoman_tam", 500},           {"pyro_fire_helmet", 600},
+      {"engineer_hard_hat", 450},     {"scout_baseball_cap", 400}};
+  core.reset();
+
+  // Both children start buying when the parent closes this pipe.
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < 2; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto c = BackendCore::open({storeFile(), false, {}}, clock);
+      if (!c) _exit(100);
+      auto signIn = c.value()->call("", SignInWithDeviceIdRequest{kProject, "device-a", false});
+      if (!signIn) _exit(101);
+      close(start[1]);
+      char go = 0;
+      if (read(start[0], &go, 1) != 0) _exit(103);
+      int bought = 0;
+      // Opposite orders, so both fight over the same coins.
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& [item, price] = items[p == 0 ? i : items.size() - 1 - i];
+        auto r = c.value()->call(signIn->sessionTicket, PurchaseItemRequest{item, price, "CO"});
+        if (r)
+          ++bought;
+        else if (r.error().code == BackendErrorCode::StoreFailure)
+          _exit(102);
+      }
+      _exit(bought);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  int bought = 0;
+  for (pid_t child : children) {
+    const int code = waitFor(child);
+    ASSERT_LT(code, 100) << "child failed with " << code;
+    bought += code;
+  }
+
+  core = openCore();
+  auto inv = core->call(s.sessionTicket, GetInventoryRequest{});
+  ASSERT_TRUE(inv.ok());
+  EXPECT_EQ(static_cast<int>(inv->items.size()), bought);
+  std::int64_t spent = 0;
+  for (const auto& item : inv->items) spent += item.unitPrice;
+  EXPECT_EQ(inv->balances.at("CO"), 2000 - spent);
+  EXPECT_GE(inv->balances.at("CO"), 0);
+  EXPECT_LT(inv->balances.at("CO"), 400);  // the cheapest item no longer fits
+}
+
+}  // namespace
+}  // namespace skirmish::test
