@@ -1,0 +1,613 @@
+#!/usr/bin/env python3
+"""Writes the five arena scenes (assets/scenes/Arena*.json).
+
+Every arena is point-symmetric about its centre: whatever team 0 gets at (x, z), team 1
+gets at (-x, -z) turned half a circle, so neither side has the better ground. Team 0's
+base is at -Z, team 1's at +Z. Units: a hero is 2 tall and jumps about 5 (10 with the
+Scout's air jump), so base and outer walls are 12 and 16 tall, and anything up to 3 tall
+is a height worth a jump.
+
+Before writing, each layout is checked on a floor grid: every spawn, bot spawn and patrol
+point stands clear of solid geometry, every patrol point is reached from both bases once
+the gates are open, and a closed gate shuts its base. The engine's navigation tests check
+the same on the real mesh; this catches a bad edit before a build.
+
+Run from anywhere: python3 assets/tools/make_arenas.py
+"""
+
+import json
+import math
+import re
+import sys
+from collections import deque
+from pathlib import Path
+
+SCENES = Path(__file__).resolve().parent.parent / "scenes"
+
+# Object layers (assets/physics/layers.json names them).
+LAYER_GROUND = 9  # static level geometry: floors, walls, cover, ramps; the navigation input
+LAYER_GATE = 10   # base gates: solid for heroes, kept out of the mesh build (they open)
+
+WALL_HEIGHT = 16.0       # outer walls: no jump clears them
+BASE_WALL_HEIGHT = 12.0  # base walls: no double jump clears them
+GATE_WIDTH = 4.0
+GATE_HEIGHT = 5.0
+AGENT_RADIUS = 0.4
+
+NAV_SURFACE = {
+    "type": "NavMeshSurface",
+    "agentRadius": AGENT_RADIUS,
+    "agentHeight": 2.0,
+    "agentMaxClimb": 0.4,
+    "agentMaxSlope": 45.0,
+    "cellSize": 0.2,
+    "cellHeight": 0.1,
+    "walkableLayers": [LAYER_GROUND],
+}
+
+
+def r3(v):
+    return [round(float(c), 3) + 0.0 for c in v]  # + 0.0 turns -0.0 into 0.0
+
+
+def mirror(pos):
+    """Team 1's place for team 0's: the point reflected through the arena's centre."""
+    return [-pos[0], pos[1], -pos[2]]
+
+
+class Solid:
+    """A static box of the level, in the scene and in the layout check."""
+
+    def __init__(self, name, center, size, rotation=(0.0, 0.0, 0.0), layer=LAYER_GROUND):
+        self.name = name
+        self.center = list(center)
+        self.size = list(size)
+        self.rotation = list(rotation)
+        self.layer = layer
+
+    def mirrored(self, name):
+        rot = [self.rotation[0], (self.rotation[1] + 180.0) % 360.0, self.rotation[2]]
+        return Solid(name, mirror(self.center), self.size, rot, self.layer)
+
+    def node(self):
+        o = {"name": self.name, "layer": self.layer, "position": r3(self.center)}
+        if any(abs(a) > 1e-9 for a in self.rotation):
+            o["rotation"] = r3(self.rotation)
+        o["components"] = [{"type": "BoxCollider", "size": r3(self.size)}]
+        return o
+
+    def corners(self):
+        """World corners, with the engine's euler order (roll, then pitch, then yaw)."""
+        pitch, yaw, roll = (math.radians(a) for a in self.rotation)
+        out = []
+        for sx in (-0.5, 0.5):
+            for sy in (-0.5, 0.5):
+                for sz in (-0.5, 0.5):
+                    x, y, z = sx * self.size[0], sy * self.size[1], sz * self.size[2]
+                    x, y = x * math.cos(roll) - y * math.sin(roll), x * math.sin(roll) + y * math.cos(roll)
+                    y, z = y * math.cos(pitch) - z * math.sin(pitch), y * math.sin(pitch) + z * math.cos(pitch)
+                    x, z = x * math.cos(yaw) + z * math.sin(yaw), -x * math.sin(yaw) + z * math.cos(yaw)
+                    out.append((x + self.center[0], y + self.center[1], z + self.center[2]))
+        return out
+
+    def bounds(self):
+        c = self.corners()
+        lo = [min(p[i] for p in c) for i in range(3)]
+        hi = [max(p[i] for p in c) for i in range(3)]
+        return lo, hi
+
+
+def ramp(name, foot, top_y, length, width, yaw=0.0, thickness=0.5):
+    """A ramp whose walking surface rises from `foot` (on the floor) by `top_y` over
+    `length` units of ground along the yaw's forward axis."""
+    angle = math.atan2(top_y, length)
+    fwd = (math.sin(math.radians(yaw)), 0.0, math.cos(math.radians(yaw)))
+    mid = [foot[0] + fwd[0] * length / 2, foot[1] + top_y / 2, foot[2] + fwd[2] * length / 2]
+    # The box's centre sits half its thickness below the surface, along its own up axis.
+    up = (-math.sin(angle) * fwd[0], math.cos(angle), -math.sin(angle) * fwd[2])
+    center = [mid[i] - thickness / 2 * up[i] for i in range(3)]
+    return Solid(name, center, [width, thickness, math.hypot(length, top_y)], (-math.degrees(angle), yaw, 0.0))
+
+
+def block(name, x0, x1, z0, z1, height, y0=0.0):
+    """An axis-aligned box standing on y0, spanning x0..x1 and z0..z1."""
+    return Solid(name, [(x0 + x1) / 2, y0 + height / 2, (z0 + z1) / 2], [abs(x1 - x0), height, abs(z1 - z0)])
+
+
+class Arena:
+    def __init__(self, name, half_width, half_length):
+        self.name = name
+        self.w = half_width
+        self.l = half_length
+        self.groups = {}  # group name -> list of Solid
+        self.gates = []
+        self.spawns = [[], []]
+        self.ai_spawns = [[], []]
+        self.path_points = []
+        self.medkits = []
+        self.cams = []
+        self.reserved = []  # (label, x0, x1, z0, z1): kept clear for the mode's pieces
+
+    def add(self, group, solid):
+        self.groups.setdefault(group, []).append(solid)
+
+    def add_pair(self, group, solid):
+        """A solid on team 0's side and its mirror on team 1's."""
+        base = solid.name
+        n = sum(1 for s in self.groups.get(group, []) if re.fullmatch(re.escape(base) + r"\d+", s.name))
+        solid.name = f"{base}{n}"
+        self.add(group, solid)
+        self.add(group, solid.mirrored(f"{base}{n + 1}"))
+
+    def solids(self):
+        return [s for g in self.groups.values() for s in g]
+
+    # --- the shared pieces
+
+    def shell(self):
+        w, l = self.w, self.l
+        self.add("Ground", Solid("Floor", [0, -0.5, 0], [2 * w + 2, 1, 2 * l + 2]))
+        h = WALL_HEIGHT
+        self.add("Walls", Solid("WallSouth", [0, h / 2, -l - 0.5], [2 * w + 2, h, 1]))
+        self.add("Walls", Solid("WallNorth", [0, h / 2, l + 0.5], [2 * w + 2, h, 1]))
+        self.add("Walls", Solid("WallWest", [-w - 0.5, h / 2, 0], [1, h, 2 * l]))
+        self.add("Walls", Solid("WallEast", [w + 0.5, h / 2, 0], [1, h, 2 * l]))
+
+    def team_bases(self, half_width, depth, gated, doorway=GATE_WIDTH, bot_places=(5, 5)):
+        """A walled base at each end: its back is the outer wall, its one way out a doorway
+        in the front wall, shut by a gate when `gated`. Spawn rows inside."""
+        for team in (0, 1):
+            sign = -1 if team == 0 else 1
+            group = f"Base{team}"
+            back = sign * self.l
+            front = back - sign * depth  # the front wall's inner face
+            fz = front - sign * 0.5      # the front wall's centre line
+            h = BASE_WALL_HEIGHT
+            for side, x in (("West", -half_width - 0.5), ("East", half_width + 0.5)):
+                self.add(group, Solid(f"WallSide{side}", [x, h / 2, (back + front) / 2], [1, h, depth]))
+            seg = half_width + 1 - doorway / 2
+            self.add(group, Solid("WallFrontWest", [-(doorway / 2 + seg / 2), h / 2, fz], [seg, h, 1]))
+            self.add(group, Solid("WallFrontEast", [doorway / 2 + seg / 2, h / 2, fz], [seg, h, 1]))
+            if gated:
+                lintel = h - GATE_HEIGHT
+                self.add(group, Solid("Lintel", [0, GATE_HEIGHT + lintel / 2, fz], [doorway, lintel, 1]))
+                self.gates.append([0.0, GATE_HEIGHT / 2, fz])
+            rot = 0.0 if team == 0 else 180.0
+            for i in range(5):
+                self.spawns[team].append(([-6.0 + 3.0 * i, 0.1, back - sign * 4.0], rot))
+            n = bot_places[team]
+            for i in range(n):
+                x = -1.5 * (n - 1) + 3.0 * i
+                self.ai_spawns[team].append(([x, 0.1, back - sign * 8.0], rot))
+            self.medkits.append([half_width - 2.0, 0.5, back - sign * (depth - 3.0)])
+
+    def overview_cams(self, height=22.0):
+        """Fixed cameras high in the four corners, each looking at the centre."""
+        for sx, sz in ((-1, -1), (1, 1), (1, -1), (-1, 1)):
+            pos = [sx * (self.w - 3), height, sz * (self.l - 3)]
+            self.cams.append((pos, look_at(pos, [0, 0, 0])))
+
+    # --- the file
+
+    def scene(self):
+        level = {"name": "Level", "components": [dict(NAV_SURFACE)], "children": []}
+        for group, solids in self.groups.items():
+            level["children"].append({"name": group, "children": [s.node() for s in solids]})
+        objects = [level]
+        if self.gates:
+            objects.append({"name": "Gates", "children": [gate_node(f"Gate{t}", t, p) for t, p in enumerate(self.gates)]})
+        objects.append({
+            "name": "KillZone", "tag": "KillZone", "position": [0, -25, 0],
+            "components": [{"type": "BoxCollider", "size": r3([2 * self.w + 80, 4, 2 * self.l + 80]), "isTrigger": True}],
+        })
+        for team in (0, 1):
+            objects.append(points(f"SpawnTeam{team}", "P", self.spawns[team]))
+        for team in (0, 1):
+            objects.append(points(f"AISpawnTeam{team}", "P", self.ai_spawns[team]))
+        objects.append(points("PathPoints", "Point", [(p, 0.0) for p in self.path_points]))
+        objects.append({"name": "Medkits", "children": [
+            {"name": f"Medkit{i}", "tag": "Medkit", "position": r3(p)} for i, p in enumerate(self.medkits)]})
+        cams = []
+        for i, (pos, rot) in enumerate(self.cams):
+            cams.append({"name": f"Cam{i}", "tag": "MainCamera", "active": i == 0, "position": r3(pos), "rotation": r3(rot)})
+        objects.append({"name": "Cams", "active": False, "children": cams})
+        first_pos, first_rot = self.cams[0]
+        # The first-person camera shows the arena from above until it is mounted on the hero.
+        objects.append({"name": "CamFPS", "tag": "MainCamera", "position": r3(first_pos), "rotation": r3(first_rot)})
+        objects.append(camera_rig())
+        objects.append({"name": "AudioListener", "components": [{"type": "AudioListener"}]})
+        objects.append(hud())
+        objects.append(match_controller(self))
+        return {"name": self.name, "objects": objects}
+
+
+def look_at(pos, target):
+    d = [target[i] - pos[i] for i in range(3)]
+    yaw = math.degrees(math.atan2(d[0], d[2]))
+    pitch = math.degrees(math.atan2(-d[1], math.hypot(d[0], d[2])))
+    return [pitch, yaw, 0.0]
+
+
+def points(parent, prefix, places):
+    children = []
+    for i, (pos, yaw) in enumerate(places):
+        o = {"name": f"{prefix}{i}", "position": r3(pos)}
+        if yaw:
+            o["rotation"] = [0, yaw, 0]
+        children.append(o)
+    return {"name": parent, "children": children}
+
+
+def gate_node(name, team, pos):
+    return {
+        "name": name, "layer": LAYER_GATE, "position": r3(pos),
+        "components": [
+            {"type": "HomeConrtoller", "team": team, "animator": [f"Gates/{name}"]},
+            {"type": "BoxCollider", "size": [GATE_WIDTH, GATE_HEIGHT, 0.6]},
+            # Wider and deeper than the doorway so the carve cuts the mesh right through it.
+            {"type": "NavMeshObstacle", "center": [0, 0, 0], "size": [GATE_WIDTH + 1, GATE_HEIGHT, 3], "carving": True},
+            {"type": "Animator", "controller": "animators/props/GateOpen.json", "applyRootMotion": False},
+        ],
+    }
+
+
+def camera_rig():
+    """The third-person rig: the root follows the hero; CamH is the pivot others may turn;
+    Offset carries the drag-turned overview offset; CameraChild is where the view to the
+    hero is tested from; CameraC is pulled in along its forward axis when that view is
+    blocked, and carries the camera."""
+    return {
+        "name": "CamOverview", "active": False,
+        "children": [{"name": "CamH", "children": [{"name": "Offset", "children": [{
+            "name": "CameraChild", "position": [0, 3.5, -6], "rotation": [15, 0, 0],
+            "children": [{"name": "CameraC", "tag": "MainCamera"}]}]}]}],
+    }
+
+
+# --- the match: its controller object and the HUD widgets it writes
+
+MODES = {"ArenaTeamFight": 0, "ArenaCaptureTheFlag": 1, "ArenaRobotWaves": 2, "ArenaPayload": 3,
+         "ArenaImpostor": 4}
+HEROES = ["Soldier", "Heavy", "Sniper", "Spy", "Demoman", "Pyro", "Engineer", "Scout", "Medic"]
+HINTS = ["When all members of one of the teams die, the match is immediately over",
+         "Do not run into the enemy team's home, you will be shot very painfully"]
+SCENE_VIEW_MATCH = 1  # the match messages' view id, the same on every client
+
+
+def text(name, value="", active=True, extra=()):
+    return {"name": name, "active": active,
+            "components": [{"type": "RectTransform", "width": 300, "height": 40},
+                           {"type": "Text", "text": value}, *extra]}
+
+
+def button(name, method, active=True):
+    return {"name": name, "active": active,
+            "components": [{"type": "RectTransform", "width": 200, "height": 60},
+                           {"type": "Button", "onClickTarget": "Match", "onClick": [method]}]}
+
+
+def hud():
+    clock_pulse = {"type": "Animator", "controller": "animators/ui/TimeAction.json"}
+    return {
+        "name": "Canvas",
+        "components": [{"type": "GUIController", "txtTime": "Canvas/TxtTime", "txtResult": "Canvas/TxtResult",
+                        "goHomeButton": "Canvas/GoHomeButton", "endGamePanel": "Canvas/EndGamePanel",
+                        "txtTeamScore": ["Canvas/EndGamePanel/TxtTeamScore0", "Canvas/EndGamePanel/TxtTeamScore1"],
+                        "txtHint": "Canvas/EndGamePanel/TxtHint"}],
+        "children": [
+            text("TxtTime", extra=[clock_pulse]),
+            text("TxtResult", active=False),
+            button("GoHomeButton", "_GoHome", active=False),
+            button("QuitButton", "QuitGame"),
+            {"name": "ConfirmQuitGamePanel", "active": False,
+             "children": [button("ConfirmQuit", "ConfirmQuitGame"), button("CancelQuit", "CancelQuitGame")]},
+            button("CamButton", "SwitchCam"),
+            {"name": "EndGamePanel", "active": False,
+             "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint")]},
+            {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
+        ],
+    }
+
+
+def match_controller(arena):
+    mode = MODES[arena.name]
+    manager = {
+        "type": "ArenaManager", "gameMode": mode, "camera": "CamFPS", "gUIController": "Canvas",
+        "tranformTeams": ["SpawnTeam0", "SpawnTeam1"], "trasformAITeams": ["AISpawnTeam0", "AISpawnTeam1"],
+        "pathPoint": "PathPoints", "timeAnimator": "Canvas/TxtTime", "audioSource": "Match",
+        "audioClips": ["MatchEnd", "TenSecondsLeft", "FiveSecondsLeft", "BattleStart"],
+        "victory": "Victory", "lose": "Lose",
+        "heroes": [f"Characters/General/{h}" for h in HEROES],
+        "homeConrtollers": [f"Gates/Gate{t}" for t in range(len(arena.gates))],
+        "maxTimeRespawn": 10, "audioListener": "AudioListener", "camFPS": "CamFPS",
+        "camOverview": "CamOverview", "cams": "Cams", "loadingPanel": "Canvas/LoadingPanel",
+        "confirmQuitGamePanel": "Canvas/ConfirmQuitGamePanel", "hints": HINTS,
+        "aIInteamSlots": [5, 6 if mode == 2 else 5],
+    }
+    components = [
+        {"type": "NetworkView", "viewId": SCENE_VIEW_MATCH, "synchronize": False},
+        {"type": "AudioSource", "clip": "ArenaMusic", "loop": True},
+        {"type": "TimeCounter"},
+        {"type": "MatchProperties"},
+        manager,
+        {"type": "ArenaRPC_Functions"},
+        {"type": "ArenaRoomCallbacks"},
+    ]
+    if mode == 0:
+        components.append({"type": "ArenaCompetitiveController"})
+    return {"name": "Match", "components": components}
+
+
+# --- the five layouts
+
+def team_fight():
+    a = Arena("ArenaTeamFight", 35, 50)
+    a.shell()
+    a.team_bases(10, 14, gated=True)
+    # Centre: a raised deck with a ramp up from each side.
+    a.add("Platforms", block("Deck", -6, 6, -6, 6, 2.5))
+    a.add_pair("Ramps", ramp("Ramp", [-3, 0, -14], 2.5, 8, 4))
+    # A side tower each, its ramp rising from the team's own half.
+    a.add_pair("Platforms", block("Tower", -29, -21, -20, -10, 3))
+    a.add_pair("Ramps", ramp("Ramp", [-25, 0, -28], 3, 8, 4))
+    # Cover: crates to hide behind or jump on, low walls to crouch behind, pillars.
+    for x, z in ((-6, -29), (6, -29), (-18, -4), (16, -16), (-10, -18)):
+        a.add_pair("Cover", block("Crate", x - 1, x + 1, z - 1, z + 1, 2))
+    a.add_pair("Cover", block("CrateTop", -18.75, -17.25, -4.75, -3.25, 1.5, y0=2))
+    a.add_pair("Cover", block("LowWall", -17, -11, -25, -24, 1.2))
+    a.add_pair("Cover", block("LowWall", 11, 17, -23, -22, 1.2))
+    a.add_pair("Cover", block("Pillar", -13, -11, -9, -7, 6))
+    a.add_pair("Cover", block("LongWall", -28, -27, -2, 8, 3))
+    a.path_points = pairs([[0, 0.1, -20], [-14, 0.1, -30], [22, 0.1, -30], [-30, 0.1, -5],
+                           [-24, 0.1, 5], [10, 0.1, -8], [-25, 3.1, -15]]) + [[0, 2.6, 0]]
+    a.medkits += pairs([[0, 0.5, -10], [-31, 0.5, -30], [-25, 3.5, -12]])
+    a.overview_cams()
+    return a
+
+
+def capture_the_flag():
+    a = Arena("ArenaCaptureTheFlag", 30, 60)
+    a.shell()
+    a.team_bases(10, 18, gated=True)
+    # The home zone and briefcase rest go inside each base, in front of the spawn rows.
+    a.reserved += [("home zone, team 0", -4, 4, -50, -45), ("home zone, team 1", -4, 4, 45, 50)]
+    # Raised walkways along the outer walls: a ramp up at the home end, a drop at the far end.
+    a.add_pair("Platforms", block("Walkway", -30, -25, -30, -2, 3))
+    a.add_pair("Ramps", ramp("Ramp", [-27.5, 0, -38], 3, 8, 5))
+    for x, z in ((-8, -30), (10, -18), (-15, -6), (4, -36), (18, -30)):
+        a.add_pair("Cover", block("Crate", x - 1, x + 1, z - 1, z + 1, 2))
+    a.add_pair("Cover", block("CrateTop", -15.75, -14.25, -6.75, -5.25, 1.5, y0=2))
+    a.add_pair("Cover", block("LowWall", -5, 1, -11, -10, 1.2))
+    a.add_pair("Cover", block("LongWall", -12.5, -11.5, -24, -14, 3))
+    a.add("Cover", block("MidWall", -5, 5, -0.5, 0.5, 3))
+    a.path_points = pairs([[0, 0.1, -25], [-18, 0.1, -38], [20, 0.1, -10], [-20, 0.1, -14],
+                           [8, 0.1, -4], [-27.5, 3.1, -20], [22, 0.1, -40]])
+    a.medkits += pairs([[0, 0.5, -18], [-27.5, 3.5, -8], [20, 0.5, -2]])
+    a.overview_cams(24)
+    return a
+
+
+def robot_waves():
+    a = Arena("ArenaRobotWaves", 40, 55)
+    a.shell()
+    # The humans hold the south base; the robots (and the bomb carrier, a sixth place) come
+    # out of the north one. No gates: the robots' timeline starts the fight.
+    a.team_bases(12, 14, gated=False, doorway=8, bot_places=(5, 6))
+    # The robots' road (bomb route, tank track) runs straight down the middle to the bomb
+    # target in front of the humans' base: keep it clear.
+    a.reserved += [("robot road", -4, 4, -41, 41), ("bomb target", -6, 6, -41, -32)]
+    for x, z in ((-9, -24), (-9, -8), (9, -16), (-20, -38), (-30, -10), (24, -36)):
+        a.add_pair("Cover", block("Crate", x - 1, x + 1, z - 1, z + 1, 2))
+    a.add_pair("Cover", block("CrateTop", -9.75, -8.25, -8.75, -7.25, 1.5, y0=2))
+    a.add_pair("Cover", block("LowWall", -18, -12, -19, -18, 1.2))
+    a.add_pair("Cover", block("Bunker", 14, 22, -6, 2, 4))
+    # Ledges over the road for either side's marksmen.
+    a.add_pair("Platforms", block("Ledge", -40, -30, -34, -24, 3))
+    a.add_pair("Ramps", ramp("Ramp", [-22, 0, -29], 3, 8, 4, yaw=-90))
+    a.path_points = pairs([[0, 0.1, -28], [-16, 0.1, -36], [16, 0.1, -26], [-24, 0.1, -4],
+                           [0, 0.1, -6], [30, 0.1, -20], [-33, 3.1, -29]])
+    a.medkits += pairs([[-14, 0.5, -24], [26, 0.5, -8], [-33, 3.5, -26]])
+    a.overview_cams(24)
+    return a
+
+
+def payload():
+    a = Arena("ArenaPayload", 30, 55)
+    a.shell()
+    a.team_bases(10, 14, gated=True)
+    # The cart's track runs down the middle lane; team 1 pushes it to the target in front
+    # of team 0's base.
+    a.reserved += [("cart track", -4, 4, -41, 41), ("cart target", -6, 6, -41, -34)]
+    for x, z in ((-7, -26), (7, -14), (-7, -4), (-18, -34), (20, -24)):
+        a.add_pair("Cover", block("Crate", x - 1, x + 1, z - 1, z + 1, 2))
+    a.add_pair("Cover", block("CrateTop", -7.75, -6.25, -4.75, -3.25, 1.5, y0=2))
+    a.add_pair("Cover", block("House", -26, -16, -20, -10, 5))
+    a.add_pair("Platforms", block("Terrace", 16, 26, -4, 4, 2.5))
+    a.add_pair("Ramps", ramp("Ramp", [21, 0, -12], 2.5, 8, 4))
+    a.add_pair("Cover", block("LowWall", 10, 16, -32, -31, 1.2))
+    a.path_points = pairs([[0, 0.1, -30], [-12, 0.1, -24], [14, 0.1, -20], [-27, 0.1, -26],
+                           [-12, 0.1, 6], [24, 0.1, -36], [21, 2.6, 0]])
+    a.medkits += pairs([[-12, 0.5, -14], [-21, 0.5, -24], [24, 3.0, 2]])
+    a.overview_cams(24)
+    return a
+
+
+def impostor():
+    a = Arena("ArenaImpostor", 45, 45)
+    a.shell()
+    # Nine rooms in a three by three grid; a doorway in the middle of every inner wall.
+    h, door = 6.0, 4.0
+    for line in (-15.0, 15.0):
+        for lo, hi in ((-45.0, -15.0), (-15.0, 15.0), (15.0, 45.0)):
+            mid = (lo + hi) / 2
+            for a0, a1 in ((lo, mid - door / 2), (mid + door / 2, hi)):
+                a.add("Rooms", block("Wall", line - 0.5, line + 0.5, a0, a1, h))
+                a.add("Rooms", block("Wall", a0, a1, line - 0.5, line + 0.5, h))
+    for i, s in enumerate(a.groups["Rooms"]):
+        s.name = f"Wall{i}"
+    # The meeting table in the middle room; furniture in the others. Task points, the
+    # meeting point and the end stage are placed by the mode.
+    a.add("Furniture", block("MeetingTable", -3, 3, -3, 3, 1))
+    for x, z in ((-30, -30), (0, -30), (30, -30), (-30, 0)):
+        a.add_pair("Furniture", block("Crate", x + 4, x + 6, z + 4, z + 6, 2))
+        a.add_pair("Furniture", block("Bench", x - 6, x - 2, z - 7, z - 6, 1))
+    for team in (0, 1):
+        sign = -1 if team == 0 else 1
+        rot = 0.0 if team == 0 else 180.0
+        a.spawns[team] = [([-6.0 + 3.0 * i, 0.1, sign * 7.0], rot) for i in range(5)]
+        a.ai_spawns[team] = [([-6.0 + 3.0 * i, 0.1, sign * 11.0], rot) for i in range(5)]
+    a.path_points = pairs([[-30, 0.1, -30], [0, 0.1, -30], [30, 0.1, -30], [-30, 0.1, 0], [8, 0.1, 0]])
+    a.medkits += pairs([[-40, 0.5, -20], [40, 0.5, -20]])
+    for x, z in ((-40, -40), (40, 40), (40, -40), (-40, 40)):
+        pos = [x, 12.0, z]
+        a.cams.append((pos, look_at(pos, [x * 0.6, 0, z * 0.6])))
+    a.cams.insert(0, ([0, 14.0, -13.0], look_at([0, 14.0, -13.0], [0, 0, 0])))
+    return a
+
+
+def pairs(places):
+    out = []
+    for p in places:
+        out += [list(p), mirror(p)]
+    return out
+
+
+# --- the layout check
+
+CELL = 0.25
+
+
+class FloorGrid:
+    """Floor-level cells a hero can stand in: clear of every solid that reaches from step
+    height to head height, widened by the agent radius. Ramps and raised decks count as
+    blocked, so floor connectivity found here holds on the real mesh too."""
+
+    def __init__(self, arena, gates_closed):
+        self.arena = arena
+        self.nx = int(2 * arena.w / CELL)
+        self.nz = int(2 * arena.l / CELL)
+        self.blocked = bytearray(self.nx * self.nz)
+        solids = [s for s in arena.solids() if s.name != "Floor"]
+        if gates_closed:
+            solids += [Solid("Gate", g, [GATE_WIDTH, GATE_HEIGHT, 0.6], layer=LAYER_GATE) for g in arena.gates]
+        for s in solids:
+            lo, hi = s.bounds()
+            if hi[1] <= 0.4 or lo[1] >= 2.0:
+                continue
+            self.mark(lo[0] - AGENT_RADIUS, hi[0] + AGENT_RADIUS, lo[2] - AGENT_RADIUS, hi[2] + AGENT_RADIUS)
+
+    def mark(self, x0, x1, z0, z1):
+        i0, i1 = max(0, self.ix(x0)), min(self.nx - 1, self.ix(x1))
+        k0, k1 = max(0, self.iz(z0)), min(self.nz - 1, self.iz(z1))
+        for k in range(k0, k1 + 1):
+            row = k * self.nx
+            for i in range(i0, i1 + 1):
+                self.blocked[row + i] = 1
+
+    def ix(self, x):
+        return int((x + self.arena.w) / CELL)
+
+    def iz(self, z):
+        return int((z + self.arena.l) / CELL)
+
+    def free(self, p):
+        i, k = self.ix(p[0]), self.iz(p[2])
+        return 0 <= i < self.nx and 0 <= k < self.nz and not self.blocked[k * self.nx + i]
+
+    def reach(self, start):
+        seen = bytearray(self.nx * self.nz)
+        i, k = self.ix(start[0]), self.iz(start[2])
+        todo = deque([(i, k)])
+        seen[k * self.nx + i] = 1
+        while todo:
+            i, k = todo.popleft()
+            for di, dk in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                ni, nk = i + di, k + dk
+                if 0 <= ni < self.nx and 0 <= nk < self.nz:
+                    c = nk * self.nx + ni
+                    if not seen[c] and not self.blocked[c]:
+                        seen[c] = 1
+                        todo.append((ni, nk))
+        return seen
+
+    def reached(self, seen, p):
+        return bool(seen[self.iz(p[2]) * self.nx + self.ix(p[0])])
+
+
+def on_top_of_solid(arena, p):
+    """A raised point stands on the top face of an upright solid, clear of its edges."""
+    for s in arena.solids():
+        if any(abs(a) > 1e-9 for a in (s.rotation[0], s.rotation[2])):
+            continue
+        lo, hi = s.bounds()
+        if (abs(hi[1] - (p[1] - 0.1)) < 0.15 and lo[0] + AGENT_RADIUS < p[0] < hi[0] - AGENT_RADIUS
+                and lo[2] + AGENT_RADIUS < p[2] < hi[2] - AGENT_RADIUS):
+            return True
+    return False
+
+
+def check(arena):
+    problems = []
+    open_grid = FloorGrid(arena, gates_closed=False)
+    places = [("spawn", p) for t in (0, 1) for p, _ in arena.spawns[t]]
+    places += [("bot spawn", p) for t in (0, 1) for p, _ in arena.ai_spawns[t]]
+    places += [("patrol point", p) for p in arena.path_points]
+    places += [("medkit", [p[0], p[1] - 0.4, p[2]]) for p in arena.medkits]
+    from_team0 = open_grid.reach(arena.spawns[0][0][0])
+    from_team1 = open_grid.reach(arena.spawns[1][0][0])
+    for kind, p in places:
+        if p[1] > 0.5:
+            if not on_top_of_solid(arena, p):
+                problems.append(f"{kind} {p} is not on top of a raised solid")
+        elif not open_grid.free(p):
+            problems.append(f"{kind} {p} is inside or against solid geometry")
+        elif not (open_grid.reached(from_team0, p) and open_grid.reached(from_team1, p)):
+            problems.append(f"{kind} {p} is not reached from both bases")
+    for label, x0, x1, z0, z1 in arena.reserved:
+        for s in arena.solids():
+            lo, hi = s.bounds()
+            if s.name != "Floor" and hi[1] > 0.4 and lo[0] < x1 and hi[0] > x0 and lo[2] < z1 and hi[2] > z0 \
+                    and not s.name.startswith(("Wall", "Lintel")):
+                problems.append(f"{s.name} stands in the space kept for the {label}")
+    if arena.gates:
+        shut = FloorGrid(arena, gates_closed=True)
+        seen = shut.reach(arena.spawns[0][0][0])
+        if shut.reached(seen, arena.spawns[1][0][0]):
+            problems.append("the bases are joined while the gates are shut")
+        if any(shut.reached(seen, p) for p in arena.path_points if p[1] < 0.5):
+            problems.append("a closed gate leaves team 0's base open")
+    return problems
+
+
+# --- output
+
+def dump(obj, indent=0):
+    """JSON with anything short on one line, so a scene reads one object per line."""
+    flat = json.dumps(obj)
+    if len(flat) + indent <= 100 or not isinstance(obj, (dict, list)) or not obj:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(obj, dict):
+        items = [f"{pad}{json.dumps(k)}: {dump(v, indent + 2)}" for k, v in obj.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + dump(v, indent + 2) for v in obj]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
+def main():
+    arenas = [team_fight(), capture_the_flag(), robot_waves(), payload(), impostor()]
+    failed = False
+    for a in arenas:
+        for p in check(a):
+            print(f"{a.name}: {p}", file=sys.stderr)
+            failed = True
+    if failed:
+        return 1
+    for a in arenas:
+        (SCENES / f"{a.name}.json").write_text(dump(a.scene()) + "\n")
+        print(f"wrote scenes/{a.name}.json")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Writes the nine hero templates (assets/templates/Characters/General/<Hero>.json).
+
+All heroes share one rig: the root stands at the feet and carries the capsule mover; a
+third-person model ("TPS") holds the skeleton the clips animate; a first-person root
+("FPS") holds the camera mount and one arms-and-weapon child per weapon. What tells the
+classes apart here is their build and which of them carry a second weapon; the class
+values (speeds, damage, timings) are added to these files by the hero work.
+
+Run from anywhere: python3 assets/tools/make_heroes.py
+"""
+
+import sys
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # no cache folder beside the assets
+from make_arenas import dump, r3  # noqa: E402
+
+TEMPLATES = Path(__file__).resolve().parent.parent / "templates" / "Characters" / "General"
+
+LAYER_HERO = 11  # hero bodies and damage receivers
+
+# id order is fixed (stored profiles and the shop index by it).
+# (name, capsule height, capsule radius, weapons); a weapon is what its first-person
+# child aims from: "muzzle" (one), "muzzles" (two, fired in turn), "beam" or "melee".
+HEROES = [
+    ("Soldier", 2.0, 0.4, ["muzzle"]),
+    ("Heavy", 2.1, 0.5, ["muzzles", "melee"]),
+    ("Sniper", 2.0, 0.4, ["muzzle"]),
+    ("Spy", 2.0, 0.4, ["melee", "muzzle"]),
+    ("Demoman", 2.0, 0.4, ["muzzle"]),
+    ("Pyro", 2.0, 0.4, ["muzzle"]),
+    ("Engineer", 2.0, 0.4, ["melee", "muzzle"]),
+    ("Scout", 1.9, 0.35, ["muzzle", "melee"]),
+    ("Medic", 2.0, 0.4, ["beam", "muzzle"]),
+]
+
+
+def obj(name, position=(0, 0, 0), children=None, components=None, active=True, **extra):
+    o = {"name": name}
+    o.update(extra)
+    if not active:
+        o["active"] = False
+    if any(position):
+        o["position"] = r3(position)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def aim_points(kind, prefix, forward):
+    """The points a weapon's shots (or beam) leave from."""
+    if kind == "muzzle":
+        return [obj(prefix, (0, 0.05, forward))]
+    if kind == "muzzles":
+        return [obj(prefix, (-0.12, 0.05, forward)), obj(prefix + "1", (0.12, 0.05, forward))]
+    if kind == "beam":
+        return [obj("beamOrigin", (0, 0.05, forward))]
+    return []
+
+
+def third_person_points(weapons, forward):
+    """The weapon bone's points: the firearm's muzzle(s) first (the shots of every copy
+    leave from there), then a beam's origin."""
+    points = []
+    for kind in ("muzzles", "muzzle"):
+        if kind in weapons:
+            points = aim_points(kind, "shootPoint", forward)
+            break
+    if "beam" in weapons:
+        points += aim_points("beam", "", forward)
+    return points
+
+
+def skeleton(name, height, weapons):
+    k = height / 2.0
+    models = [obj(f"WeaponModel{i}", active=i == 0) for i in range(len(weapons))]
+    weapon = obj("Weapon", (0, 0, 0.1 * k), children=third_person_points(weapons, 0.6 * k) + models)
+    head = obj("Head", (0, 0.1 * k, 0), children=[obj("helmetPos", (0, 0.15 * k, 0))])
+    spine2 = obj("Spine2", (0, 0.15 * k, 0), children=[
+        obj("Neck", (0, 0.2 * k, 0), children=[head]),
+        obj("LeftHand", (-0.25 * k, -0.1 * k, 0.35 * k)),
+        obj("RightHand", (0.25 * k, -0.1 * k, 0.35 * k), children=[weapon]),
+    ])
+    hips = obj("Hips", (0, 1.0 * k, 0), children=[
+        obj("Spine", (0, 0.1 * k, 0), children=[obj("Spine1", (0, 0.15 * k, 0), children=[spine2])])])
+    animator = {"type": "Animator", "controller": f"animators/heroes/{name}_TPS.json", "applyRootMotion": False}
+    return obj("TPS", components=[animator], children=[hips])
+
+
+def first_person(name, height, weapons):
+    arms = []
+    for i, kind in enumerate(weapons):
+        weapon = obj("Weapon", (0, 0, 0.15), children=aim_points(kind, "shotPointFPS", 0.5))
+        animator = {"type": "Animator", "controller": f"animators/heroes/{name}_FPS{i}.json", "applyRootMotion": False}
+        arms.append(obj(f"Weapon{i}", components=[animator], active=i == 0, children=[
+            obj("LeftHand", (-0.2, -0.25, 0.4)), obj("RightHand", (0.2, -0.25, 0.4), children=[weapon])]))
+    # The walking bob moves the camera mount, not the pitch pivot that looking turns.
+    bob = {"type": "Animator", "controller": "animators/heroes/View_V.json", "applyRootMotion": False}
+    view = obj("View", components=[bob], children=[obj("camFPSPos")])
+    return obj("FPS", (0, height - 0.3, 0), active=False,
+               children=[view, obj("targetForLook", (0, 0, 20))] + arms)
+
+
+def bar_widget(colour, fill):
+    """A world-space bar image (units, not pixels)."""
+    return [{"type": "RectTransform", "width": 1.2, "height": 0.15},
+            {"type": "Image", "colour": colour, "fillAmount": fill}]
+
+
+def hero(name, height, radius, weapons):
+    center = [0, height / 2, 0]
+    capsule = {"center": r3(center), "radius": radius, "height": height}
+    components = [
+        dict({"type": "CharacterController"}, **capsule, stepOffset=0.4, slopeLimit=45.0, skinWidth=0.02),
+        # The body collider bots use in place of the mover (off until a bot takes the hero).
+        dict({"type": "CapsuleCollider"}, **capsule, direction=1, isTrigger=False, enabled=False),
+        # Kinematic: whatever carries the hero (mover or bot controller) sets its pose.
+        {"type": "Rigidbody", "mass": 70.0, "drag": 0.0, "angularDrag": 0.05, "useGravity": False,
+         "isKinematic": True, "freezePosition": [False, False, False], "freezeRotation": [True, True, True]},
+    ]
+    receiver = {"type": "CapsuleCollider", "center": r3(center), "radius": radius + 0.05,
+                "height": height + 0.05, "direction": 1, "isTrigger": True}
+    head_ui = obj("HeadUI", (0, height + 0.4, 0), children=[
+        obj("Bar", components=bar_widget([0.1, 0.1, 0.1, 0.8], 1.0), children=[
+            # Drawn back to front: the heal preview, the trailing loss, the health itself.
+            obj("FillUp", components=bar_widget([0.3, 1.0, 0.3, 1.0], 0.0)),
+            obj("FillDown", components=bar_widget([1.0, 0.9, 0.2, 1.0], 1.0)),
+            obj("Fill", components=bar_widget([0.9, 0.15, 0.15, 1.0], 1.0)),
+        ]),
+        obj("Name", active=False, components=[
+            {"type": "RectTransform", "width": 2.0, "height": 0.3},
+            {"type": "Text", "text": "", "colour": [1, 1, 1, 1], "fontSize": 24}]),
+    ])
+    children = [
+        obj("groundCheck"),
+        # Switched on by the owning client when the battle starts.
+        obj("DamageReceiver", layer=LAYER_HERO, active=False, components=[receiver]),
+        skeleton(name, height, weapons),
+        first_person(name, height, weapons),
+        obj("targetLook", (0, height - 0.3, 20)),
+        head_ui,
+    ]
+    return {"name": name, "tag": "Player", "layer": LAYER_HERO, "components": components, "children": children}
+
+
+def main():
+    TEMPLATES.mkdir(parents=True, exist_ok=True)
+    for name, height, radius, weapons in HEROES:
+        (TEMPLATES / f"{name}.json").write_text(dump(hero(name, height, radius, weapons)) + "\n")
+        print(f"wrote templates/Characters/General/{name}.json")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
