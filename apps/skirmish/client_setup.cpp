@@ -2,23 +2,35 @@
 
 #include <ostream>
 
+#include "heroes/character.h"
+#include "match/match_components.h"
+#include "platform/platform.h"
+#include "platform/realtime/realtime_client.h"
+
 namespace skirmish {
 
 std::shared_ptr<const ComponentRegistry> clientRegistry() {
   auto registry = std::make_shared<ComponentRegistry>();
+  registerPlatformComponents(*registry);
+  registerMatchComponents(*registry);
+  registry->add<Character>("Character");
   return registry;
 }
 
-std::unique_ptr<World> makeClientWorld(WorldOptions options) {
+void addClientSystems(World& world) { addPlatformSystems(world); }
+
+std::unique_ptr<World> makeOfflineWorld(WorldOptions options) {
   if (!options.registry) options.registry = clientRegistry();
   auto world = std::make_unique<World>(std::move(options));
+  RealtimeClient::addTo(*world, nullptr).setOfflineMode(true);
+  addClientSystems(*world);
   return world;
 }
 
 int runScene(int scene, int frames, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client";
-  auto world = makeClientWorld(std::move(options));
+  auto world = makeOfflineWorld(std::move(options));
   if (Status s = world->loadSceneNow(scene); !s) {
     err << "skirmish run: " << s.error() << "\n";
     return 1;

@@ -1,6 +1,6 @@
 #pragma once
 // How the client executable puts a world together: every component type the game files
-// use, and every platform system a client world runs.
+// use, and every system a client world runs.
 
 #include <iosfwd>
 #include <memory>
@@ -10,9 +10,11 @@
 namespace skirmish {
 
 std::shared_ptr<const ComponentRegistry> clientRegistry();
-// A headless client world on the embedded defaults.
-std::unique_ptr<World> makeClientWorld(WorldOptions options);
-// Loads `scene` and steps `frames` frames; 0 on success.
+// Adds the platform systems a client needs (the realtime client is the caller's).
+void addClientSystems(World& world);
+// A headless client world that plays offline (the realtime client in offline mode).
+std::unique_ptr<World> makeOfflineWorld(WorldOptions options);
+// Loads `scene` offline and steps `frames` frames; 0 on success.
 int runScene(int scene, int frames, std::ostream& out, std::ostream& err);
 
 }  // namespace skirmish

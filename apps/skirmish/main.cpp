@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "apps/skirmish/admin_command.h"
 #include "apps/skirmish/client_setup.h"
+#include "apps/skirmish/sim_command.h"
 #include "common/types.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
   run->add_option("--scene", scene, "build index: 0 login, 1 home, 2..6 the arenas of modes 0..4")
       ->check(CLI::NonNegativeNumber);
   run->callback([&] { exitCode = skirmish::runScene(scene, frames, std::cout, std::cerr); });
+
+  skirmish::addSimCommand(app, exitCode);
+  skirmish::addAdminCommand(app, exitCode);
+  skirmish::addQuickCommand(app, exitCode);
 
   try {
     app.parse(argc, argv);

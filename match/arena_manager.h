@@ -1,0 +1,152 @@
+#pragma once
+// The match controller of an arena: from the scene's load on this client to the return
+// home. It reports the scene loaded, waits for every player (20 s at most), has the heroes
+// and bots spawned, counts down 30 s, starts the battle on the master client's word, runs
+// the match clock, ends the match and leads the player out of the room.
+//
+// The master client is the referee: it starts the battle and ends it by time; every other
+// client follows its messages, with time-outs for lost ones.
+
+#include <string>
+#include <vector>
+
+#include "common/types.h"
+#include "match/ai_in_team.h"
+#include "platform/engine.h"
+
+namespace skirmish {
+
+class Character;
+class GUIController;
+class HomeConrtoller;
+class AudioSource;
+class Animator;
+class RealtimeClient;
+
+class ArenaManager : public Component {
+ public:
+  static ArenaManager* instan(World& world) { return world.singleton<ArenaManager>(); }
+
+  void configure(ConfigReader& config) override;
+  void awake() override;
+  void start() override;
+  void onDestroy() override;
+  // The scene's buttons: "_GoHome", "QuitGame", "CancelQuitGame", "ConfirmQuitGame",
+  // "SwitchCam".
+  bool invokeMethod(std::string_view method) override;
+
+  // --- the loading handshake
+  // A loaded notice: marks the actor loaded; the last one starts the pre-battle phase.
+  void CheckAllLoaded(int actorLoaded);
+  void AllPlayerLoaded();
+  bool allLoaded() const { return allLoaded_; }
+
+  // --- spawning (heroes, bots, robots)
+  void SpawnPlayer();
+  void SpawnBot();
+  void SpawnMachine();
+
+  // --- battle and clock
+  void StartBattle();
+  // Ends the match on this client; runs once.
+  void BeginEndGame();
+  // The master's end message: the time-up step first if this clock has not got there.
+  void OnEndGameMessage();
+  // Heroes and bots forward their hits and deaths here.
+  void AddDamageGaven(PlayerId playerID, float damage);
+  void AddKilled(PlayerId playerDeathID, PlayerId playerKilledID);
+  // Plays a cue of `audioClips` unless the match has ended.
+  void PlayAudio(int indexAudio);
+  void PlayAudioByScore();
+
+  // --- cameras
+  void GetTeamMate();
+  void SwitchCam();
+  void PlayerCharacterTPS();
+  void PlayerCharacterFPS();
+
+  // --- leaving
+  void SetupButton();
+  void LeaveRoom();
+  void _GoHome();
+  void QuitGame();
+  void CancelQuitGame();
+  void ConfirmQuitGame();
+
+  // The local player's actor number (1 offline) and room position (-1 when missing).
+  int localActor() const;
+  int roomPosition() const;
+  bool isMaster() const;
+  bool offline() const;
+  // Seconds of world time since this arena loaded when the battle started / the match
+  // ended on this client; negative until then.
+  double battleStartedAt() const { return battleStartedAt_; }
+  double endedAt() const { return endedAt_; }
+
+  // --- scene settings and state (names as the match has always used them)
+  Ref<GameObject> camera;
+  Ref<GUIController> gUIController;
+  Ref<Character> playerCharacter;
+  std::vector<Ref<GameObject>> tranformTeams;
+  std::vector<Ref<GameObject>> trasformAITeams;
+  int playerTeam = kTeamRed;
+  int playerHero = 0;
+  Ref<GameObject> pathPoint;
+  float startTime = 0.0f;
+  float currentTime = 0.0f;
+  int timeOfMatch = 0;
+  Ref<Animator> timeAnimator;
+  bool startedGame = false;
+  bool endGame = false;
+  Ref<AudioSource> audioSource;
+  std::vector<std::string> audioClips;  // 0 end, 1 ten seconds, 2 five seconds, 3 start
+  std::string victory;
+  std::string lose;
+  std::vector<TemplateRef> heroes;
+  std::vector<Ref<HomeConrtoller>> homeConrtollers;
+  int maxTimeRespawn = 10;
+  int timeWaitBattle = 30;
+  int startTimeRespawn = 10;
+  Ref<GameObject> audioListener;
+  int gameMode = 0;
+  Ref<GameObject> camFPS;
+  Ref<GameObject> camOverview;
+  Ref<GameObject> cams;
+  int currentCam = 0;
+  std::vector<AIInteam> aIInteams;
+  bool spawnBoted = false;
+  std::vector<Ref<Component>> aiMineSpawns;
+  Ref<GameObject> loadingPanel;
+  std::vector<std::string> hints;
+  Ref<GameObject> confirmQuitGamePanel;
+  bool playEndgameAudio = false;
+
+ private:
+  RealtimeClient* net() const;
+  void chooseTeam();
+  Routine WaitTimeOutPlayerJoin();
+  Routine WaitBattleCountDown();
+  Routine WaitOutTimeStartBattle();
+  Routine WaitSpawnBot();
+  Routine CountTime();
+  Routine WaitEndGameTimeOut();
+  Routine WaitShowGoHome();
+  Routine WaitQuitGame();
+  void countdownFinished();
+  void TimeUp();
+  void chooseImpostors();
+  void openGates();
+  void playClip(const std::string& clip, float volume = 1.0f);
+  std::string clockText(int left) const;
+
+  bool allLoaded_ = false;
+  bool allLoadedBeforeStart_ = false;
+  bool timeUpDone_ = false;
+  bool endStarted_ = false;
+  double sceneStartedAt_ = 0.0;
+  double battleStartedAt_ = -1.0;
+  double endedAt_ = -1.0;
+  bool missingPositionLogged_ = false;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,82 @@
+#include "match/gui_controller.h"
+
+#include "heroes/character.h"
+#include "match/arena_manager.h"
+#include "match/match_properties.h"
+
+namespace skirmish {
+
+void GUIController::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.component("txtTime", txtTime, true);
+  config.component("txtResult", txtResult);
+  config.object("goHomeButton", goHomeButton);
+  config.object("endGamePanel", endGamePanel);
+  std::vector<Ref<ui::Text>> scoreTexts;
+  config.components("txtTeamScore", scoreTexts);
+  for (std::size_t i = 0; i < scoreTexts.size() && i < txtTeamScore.size(); ++i) txtTeamScore[i] = scoreTexts[i];
+  config.component("txtHint", txtHint);
+}
+
+void GUIController::awake() {
+  world().claimSingleton(*this, SingletonPolicy::ReplaceOlder);
+  Prefs& prefs = world().prefs();
+  if (!prefs.hasKey("DragSetting")) prefs.setFloat("DragSetting", 0.25f);
+  if (!prefs.hasKey("Music")) prefs.setInt("Music", 1);
+  offMusic = prefs.getInt("Music", 1) == 0;
+}
+
+void GUIController::onDestroy() { world().releaseSingleton(*this); }
+
+void GUIController::setClockText(const std::string& text) {
+  if (ui::Text* t = txtTime.get()) t->setText(text);
+}
+
+int GUIController::localTeam() const {
+  if (const Character* hero = character.get()) return hero->team;
+  const ArenaManager* arena = ArenaManager::instan(world());
+  return arena != nullptr ? arena->playerTeam : kTeamRed;
+}
+
+void GUIController::ShowResultEndGame() {
+  SetBoardText();
+  if (ui::Text* t = txtResult.get()) t->gameObject().setActive(true);
+}
+
+void GUIController::SetBoardText() {
+  scores = {0, 0};
+  const ArenaManager* arena = ArenaManager::instan(world());
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const GameMode mode = arena != nullptr ? static_cast<GameMode>(arena->gameMode) : GameMode::TeamFight;
+  if (mode != GameMode::Impostor && roster != nullptr) {
+    scores[0] = roster->GetTeamScore(kTeamRed);
+    if (mode != GameMode::RobotWaves) scores[1] = roster->GetTeamScore(kTeamBlue);
+  }
+  for (std::size_t i = 0; i < txtTeamScore.size(); ++i) {
+    if (ui::Text* t = txtTeamScore[i].get()) t->setText(std::to_string(scores[i]));
+  }
+  if (ui::Text* hint = txtHint.get(); hint != nullptr && arena != nullptr && !arena->hints.empty()) {
+    hint->setText(arena->hints[static_cast<std::size_t>(
+        world().random().range(0, static_cast<int>(arena->hints.size())))]);
+  }
+  switch (mode) {
+    case GameMode::TeamFight:
+    case GameMode::CaptureTheFlag:  // no captures decided: by score
+      result_ = SetWinByScore();
+      break;
+    case GameMode::RobotWaves:  // the robots were not beaten
+    case GameMode::Payload:
+    case GameMode::Impostor:
+      result_ = "Defeated";
+      break;
+  }
+  if (ui::Text* t = txtResult.get()) t->setText(result_);
+}
+
+std::string GUIController::SetWinByScore() const {
+  if (scores[0] == scores[1]) return "Match Draw";
+  const Team winner = scores[0] > scores[1] ? kTeamRed : kTeamBlue;
+  return localTeam() == winner ? "Victory" : "Defeated";
+}
+
+}  // namespace skirmish

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "apps/skirmish/sim_command.h"
+
+namespace skirmish {
+namespace {
+
+nlohmann::json simulate(const SimOptions& o, int& status, std::string* errors = nullptr) {
+  std::ostringstream out;
+  std::ostringstream err;
+  status = runSim(o, out, err);
+  if (errors != nullptr) *errors = err.str();
+  return out.str().empty() ? nlohmann::json{} : nlohmann::json::parse(out.str());
+}
+
+class SimReport : public ::testing::TestWithParam<int> {};
+
+TEST_P(SimReport, EveryClientStartsAfterTheCountdownAndPlaysTheMatchTime) {
+  SimOptions o;
+  o.clients = GetParam();
+  o.matchTime = 15;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(r["worlds"].size(), static_cast<std::size_t>(o.clients));
+  int masters = 0;
+  for (const auto& w : r["worlds"]) {
+    masters += w["master"].get<bool>() ? 1 : 0;
+    EXPECT_EQ(w["player_id"].get<int>(), w["actor"].get<int>() - 1);
+    const double started = w["battle_started_at"];
+    EXPECT_GE(started, 30.0);
+    EXPECT_LE(started, 32.0);
+    EXPECT_NEAR(w["ended_at"].get<double>() - started, 15.0, 1.0 + 1e-6);
+    EXPECT_EQ(w["result"], "Match Draw");  // nobody scored
+    EXPECT_GE(w["coins"].get<int>(), 50);
+  }
+  EXPECT_EQ(masters, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, SimReport, ::testing::Values(1, 4));
+
+TEST(SimCommand, RefusesWhatTheLobbyWouldRefuse) {
+  struct Case {
+    int mode;
+    int clients;
+  };
+  for (const Case c : {Case{2, 6}, Case{4, 2}, Case{5, 1}, Case{0, 11}}) {
+    SimOptions o;
+    o.mode = c.mode;
+    o.clients = c.clients;
+    int status = 0;
+    std::string errors;
+    simulate(o, status, &errors);
+    EXPECT_NE(status, 0) << c.mode << "/" << c.clients;
+    EXPECT_NE(errors.find("skirmish sim:"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace skirmish

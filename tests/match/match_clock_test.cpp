@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "match_fixture.h"
+#include "platform/animation.h"
+
+namespace skirmish {
+namespace {
+
+// Everything an offline match shows over its life, sampled every frame.
+struct Timeline {
+  std::vector<std::string> texts;  // txtTime, each change once
+  std::vector<std::pair<double, std::string>> cues;
+  int pulses = 0;
+  std::map<int, int> respawnAtPercent;  // 0, 50, 100 -> maxTimeRespawn
+  double battleStartedAt = -1.0;
+  double endedAt = -1.0;
+
+  int cueCount(const std::string& clip) const {
+    return static_cast<int>(std::count_if(cues.begin(), cues.end(), [&](const auto& c) { return c.second == clip; }));
+  }
+  bool showed(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+};
+
+Timeline record(int matchTime) {
+  WorldOptions options;
+  options.name = "offline";
+  auto world = makeOfflineWorld(std::move(options));
+  test::prepareMatch(*world, {1}, 0, matchTime);
+  EXPECT_TRUE(world->loadSceneNow(arenaSceneIndex(GameMode::TeamFight)).ok());
+  Timeline t;
+  ArenaManager& arena = test::arena(*world);
+  Animator* pulse = world->find("TxtTime")->getComponent<Animator>();
+  bool wasPulsing = false;
+  while (!arena.endGame && world->time().time < matchTime + 60.0) {
+    world->step();
+    const std::string text = test::clockText(*world);
+    if (!text.empty() && (t.texts.empty() || t.texts.back() != text)) t.texts.push_back(text);
+    const bool pulsing = pulse->isInState("Pulse");
+    if (pulsing && !wasPulsing) ++t.pulses;
+    wasPulsing = pulsing;
+    if (arena.startedGame) {
+      const int percent = static_cast<int>(arena.currentTime / static_cast<float>(matchTime) * 100.0f + 0.5f);
+      if (percent == 0 || percent == 50) t.respawnAtPercent.emplace(percent, arena.maxTimeRespawn);
+    }
+  }
+  t.respawnAtPercent[100] = arena.maxTimeRespawn;
+  for (const AudioCue& c : world->system<AudioSystem>()->log()) t.cues.emplace_back(c.time, c.clip);
+  t.battleStartedAt = arena.battleStartedAt();
+  t.endedAt = arena.endedAt();
+  return t;
+}
+
+const Timeline& shortMatch() {
+  static const Timeline t = record(20);
+  return t;
+}
+
+struct TimelineCase {
+  const char* name;
+  std::function<void(const Timeline&)> check;
+  friend void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MatchTimeline : public ::testing::TestWithParam<TimelineCase> {};
+
+TEST_P(MatchTimeline, Shows) { GetParam().check(shortMatch()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, MatchTimeline,
+    ::testing::Values(
+        TimelineCase{"countdown_30_to_1",
+                     [](const Timeline& t) {
+                       ASSERT_GE(t.texts.size(), 30u);
+                       for (int i = 0; i < 30; ++i) {
+                         EXPECT_EQ(t.texts[static_cast<std::size_t>(i)], "start in " + std::to_string(30 - i) + "s");
+                       }
+                       EXPECT_EQ(t.texts[30], "00:20");
+                     }},
+        TimelineCase{"battle_starts_on_the_tick_after_1",
+                     [](const Timeline& t) {
+                       EXPECT_GE(t.battleStartedAt, 30.0);
+                       EXPECT_LE(t.battleStartedAt, 32.0);
+                       EXPECT_NEAR(t.endedAt - t.battleStartedAt, 20.0, 1.0);
+                     }},
+        TimelineCase{"cues_at_10_5_and_start",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.cueCount("TenSecondsLeft"), 1);
+                       EXPECT_EQ(t.cueCount("BattleStart"), 1);
+                       // Once in the countdown and once in the last seconds of the clock.
+                       EXPECT_EQ(t.cueCount("FiveSecondsLeft"), 2);
+                       EXPECT_EQ(t.cueCount("MatchEnd"), 1);
+                       auto at = [&](const std::string& clip) {
+                         return std::find_if(t.cues.begin(), t.cues.end(), [&](auto& c) { return c.second == clip; })->first;
+                       };
+                       EXPECT_NEAR(at("BattleStart") - at("TenSecondsLeft"), 10.0, 0.1);
+                     }},
+        TimelineCase{"last_ten_seconds_pulse_9_to_1",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.pulses, 9);
+                       for (int s = 9; s >= 1; --s) EXPECT_TRUE(t.showed("00:0" + std::to_string(s)));
+                       EXPECT_EQ(t.texts.back(), "00:00");
+                     }},
+        TimelineCase{"respawn_wait_grows_10_17_25",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.respawnAtPercent.at(0), 10);
+                       EXPECT_EQ(t.respawnAtPercent.at(50), 17);
+                       EXPECT_EQ(t.respawnAtPercent.at(100), 25);
+                     }},
+        TimelineCase{"equal_scores_are_a_draw_heard_as_victory",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.cueCount("Victory"), 1);
+                       EXPECT_EQ(t.cueCount("Lose"), 0);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatchClock, MinutesAndSecondsHaveTwoDigits) {
+  const Timeline t = record(65);
+  EXPECT_TRUE(t.showed("01:05"));
+  EXPECT_TRUE(t.showed("01:00"));
+  EXPECT_TRUE(t.showed("00:59"));
+}
+
+TEST(MatchLoading, OfflineAPlayerWhoNeverLoadsHoldsTheStartForOneSecond) {
+  WorldOptions options;
+  options.name = "offline";
+  auto world = makeOfflineWorld(std::move(options));
+  test::prepareMatch(*world, {1, 7}, 0, 20);
+  ASSERT_TRUE(world->loadSceneNow(arenaSceneIndex(GameMode::TeamFight)).ok());
+  ArenaManager& arena = test::arena(*world);
+  world->runUntil([&] { return arena.allLoaded(); }, 5.0);
+  EXPECT_TRUE(arena.allLoaded());
+  EXPECT_NEAR(world->time().time, 1.0, 0.05);
+}
+
+}  // namespace
+}  // namespace skirmish

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "match/arena_rpc_functions.h"
+#include "match_fixture.h"
+
+namespace skirmish {
+namespace {
+
+using test::RoomMatch;
+using test::RoomMatchOptions;
+
+class MatchRoomTest : public ::testing::Test {
+ protected:
+  void begin(RoomMatchOptions o = {}) {
+    room = std::make_unique<RoomMatch>(std::move(o));
+    ASSERT_TRUE(room->meet());
+    room->start();
+    ASSERT_TRUE(room->sim().runUntil([&] { return room->allInArena(); }, 5.0));
+    loadedAt = room->sim().time();
+  }
+  ArenaManager& arena(int i) { return test::arena(room->world(i)); }
+  bool all(const std::function<bool(ArenaManager&)>& f) {
+    for (int i = 0; i < room->sim().size(); ++i) {
+      if (!f(arena(i))) return false;
+    }
+    return true;
+  }
+  void dropFor(ActorNumber receiver, std::string message) {
+    room->sim().hub().setDropFilter([receiver, message](const DropQuery& q) {
+      return q.receiver == receiver && q.message == message;
+    });
+  }
+
+  std::unique_ptr<RoomMatch> room;
+  double loadedAt = 0.0;
+};
+
+TEST_F(MatchRoomTest, EveryClientStartsAndEndsOnTheMastersWord) {
+  begin();
+  ASSERT_TRUE(room->sim().runUntil([&] { return all([](ArenaManager& a) { return a.endGame; }); }, 120.0));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(arena(i).battleStartedAt(), arena(0).battleStartedAt(), 0.2) << i;
+    EXPECT_NEAR(arena(i).endedAt(), arena(0).endedAt(), 0.2) << i;
+    EXPECT_EQ(test::clockText(room->world(i)), "00:00");
+  }
+}
+
+TEST_F(MatchRoomTest, APlayerWhoNeverLoadsHoldsTheOthersTwentySecondsAtMost) {
+  RoomMatchOptions o;
+  room = std::make_unique<RoomMatch>(o);
+  ASSERT_TRUE(room->meet());
+  // Actor 3's notice is lost on its way to the others.
+  room->sim().hub().setDropFilter([](const DropQuery& q) {
+    return q.sender == 3 && q.receiver != 3 && q.message == "ThisLoadedScene";
+  });
+  room->start();
+  ASSERT_TRUE(room->sim().runUntil([&] { return room->allInArena(); }, 5.0));
+  const double start = room->sim().time();
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(0).allLoaded(); }, 30.0));
+  EXPECT_NEAR(room->sim().time() - start, 20.0, 0.2);
+  EXPECT_TRUE(arena(2).allLoaded());  // it heard everyone, its own notice included
+}
+
+TEST_F(MatchRoomTest, ALostStartMessageStartsTheClientTenSecondsAfterItsCountdown) {
+  RoomMatchOptions o;
+  o.clients = 2;
+  room = std::make_unique<RoomMatch>(o);
+  ASSERT_TRUE(room->meet());
+  dropFor(2, "RPC_StartBattle");
+  room->start();
+  ASSERT_TRUE(room->sim().runUntil([&] { return room->allInArena(); }, 5.0));
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(1).startedGame; }, 60.0));
+  EXPECT_NEAR(arena(1).battleStartedAt() - arena(0).battleStartedAt(), 10.0, 0.2);
+}
+
+TEST_F(MatchRoomTest, ALostEndMessageEndsTheClientTenSecondsAfterItsOwnZero) {
+  RoomMatchOptions o;
+  o.clients = 2;
+  room = std::make_unique<RoomMatch>(o);
+  ASSERT_TRUE(room->meet());
+  dropFor(2, "RPC_EndGame");
+  room->start();
+  ASSERT_TRUE(room->sim().runUntil([&] { return room->allInArena(); }, 5.0));
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(1).endGame; }, 120.0));
+  EXPECT_NEAR(arena(1).endedAt() - arena(0).endedAt(), 10.0, 0.2);
+}
+
+TEST_F(MatchRoomTest, DriftingClocksStillEndOnTheMastersEndMessage) {
+  RoomMatchOptions o;
+  o.clockRates = {1.0, 0.9, 1.1};  // client 1 runs slow, client 2 fast
+  begin(o);
+  ASSERT_TRUE(room->sim().runUntil([&] { return all([](ArenaManager& a) { return a.endGame; }); }, 120.0));
+  EXPECT_NEAR(arena(1).endedAt(), arena(0).endedAt(), 0.2);
+  EXPECT_NEAR(arena(2).endedAt(), arena(0).endedAt(), 0.2);
+}
+
+TEST_F(MatchRoomTest, TheMasterLeavingSendsEveryoneHome) {
+  begin();
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(1).startedGame; }, 60.0));
+  room->sim().client(0).leaveRoom();
+  room->sim().runFor(2.0);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(room->sim().client(i).inRoom()) << i;
+    EXPECT_TRUE(ui::shown(room->world(i), "GoHomeButton")) << i;
+  }
+}
+
+TEST_F(MatchRoomTest, ALateClientHearsEveryEarlierLoadedNotice) {
+  RoomMatchOptions o;
+  o.clients = 2;
+  begin(o);
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(0).startedGame; }, 60.0));
+  const int late = room->sim().addClient();
+  addClientSystems(room->world(late));
+  room->sim().client(late).setAutomaticallySyncScene(true);
+  ASSERT_TRUE(room->sim().join(late, "match"));
+  test::prepareMatch(room->world(late), {1, 2, 3}, 0, 20);
+  ASSERT_TRUE(room->sim().runUntil([&] { return ArenaManager::instan(room->world(late)) != nullptr; }, 5.0));
+  // Notices 1 and 2 from the room's buffer and its own: no 20 s wait, and the master
+  // answers its notice with the start of the running battle.
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(late).startedGame; }, 3.0));
+  EXPECT_TRUE(arena(late).allLoaded());
+}
+
+TEST_F(MatchRoomTest, RefereeMessagesFromAnyoneButTheMasterAreDropped) {
+  begin();
+  ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(room->world(1));
+  ASSERT_NE(rpc, nullptr);
+  rpc->SendEndGame();
+  rpc->SendStartBattle();
+  room->sim().runFor(1.0);
+  EXPECT_FALSE(arena(0).endGame);
+  EXPECT_FALSE(arena(2).endGame);
+  EXPECT_FALSE(arena(2).startedGame);
+}
+
+}  // namespace
+}  // namespace skirmish
