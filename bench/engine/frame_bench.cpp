@@ -25,10 +25,7 @@ class Spinner : public Component {
 void BM_Frame(benchmark::State& state) {
   World world;
   for (int i = 0; i < 1000; ++i) {
-    // Built with append: g++ 12 at -O3 warns falsely on "literal" + string.
-    std::string name = "o";
-    name.append(std::to_string(i));
-    GameObject& o = world.createObject(std::move(name));
+    GameObject& o = world.createObject("o" + std::to_string(i));
     auto& s = o.addComponent<Spinner>();
     s.startRoutine(i % 2 == 0 ? s.everyFrame() : s.everySecond());
   }
