@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "apps/skirmish/client_setup.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/realtime/realtime_client.h"
+#include "platform/ui.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 
@@ -43,6 +48,38 @@ void BM_NavMeshBuild(benchmark::State& state) {
   state.counters["polygons"] = nav.polygonCount();
 }
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond);
+
+// The game's own arenas, by build index 2..6, with the settings of each scene.
+void BM_ArenaNavMeshBuild(benchmark::State& state) {
+  WorldOptions options;
+  options.name = "bench";
+  options.registry = clientRegistry();
+  World world(std::move(options));
+  RealtimeClient::addTo(world, nullptr).setOfflineMode(true);
+  addPhysics(world);
+  NavigationWorld& nav = addNavigation(world, NavigationOptions{.cacheFolder = {}});
+  addAnimation(world);
+  ui::addUi(world);
+  addAudio(world);
+  if (!world.loadSceneNow(static_cast<int>(state.range(0))).ok()) {
+    state.SkipWithError("the arena did not load");
+    return;
+  }
+  const NavMeshSurface* surface = world.findObjectOfType<NavMeshSurface>();
+  const NavMeshSettings settings = surface != nullptr ? surface->settings() : NavMeshSettings{};
+  double ms = 0.0;
+  std::int64_t builds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!nav.build(settings).ok()) state.SkipWithError("build failed");
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++builds;
+  }
+  state.SetLabel(world.sceneName());
+  state.counters["navmesh_build_ms"] = ms / static_cast<double>(std::max<std::int64_t>(builds, 1));
+  state.counters["polygons"] = nav.polygonCount();
+}
+BENCHMARK(BM_ArenaNavMeshBuild)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdUpdateTenAgents(benchmark::State& state) {
   World world;
