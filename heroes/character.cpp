@@ -1,12 +1,235 @@
 #include "heroes/character.h"
 
+#include "bots/ai_controller_base.h"
+#include "heroes/character_controller_m.h"
+#include "heroes/character_stat.h"
+#include "heroes/health_controller.h"
+#include "heroes/hero_rpc_functions.h"
+#include "heroes/mesh_materials.h"
+#include "heroes/take_damage.h"
+#include "match/arena_manager.h"
+#include "match/gui_controller.h"
+#include "match/match_properties.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/realtime/network_view.h"
+#include "platform/realtime/realtime_client.h"
+#include "platform/ui.h"
+
 namespace skirmish {
+
+namespace {
+constexpr std::size_t kMaxNameBytes = 32;
+const Vec4 kRedBar{0.9f, 0.15f, 0.15f, 1.0f};
+const Vec4 kBlueBar{0.15f, 0.35f, 0.9f, 1.0f};
+
+void wear(MeshMaterials* mesh, const std::vector<std::string>& set) {
+  if (mesh != nullptr && !set.empty()) mesh->setMaterials(set);
+}
+
+bool impostorMode(World& world) {
+  const ArenaManager* arena = ArenaManager::instan(world);
+  return arena != nullptr && arena->gameMode == static_cast<int>(GameMode::Impostor);
+}
+}  // namespace
+
+std::string plainName(std::string_view name) {
+  std::string out;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) continue;
+    out.push_back(ch);
+  }
+  if (out.size() > kMaxNameBytes) {
+    std::size_t cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  return out;
+}
 
 void Character::configure(ConfigReader& config) {
   Component::configure(config);
-  config.get("heroID", heroID);
+  int id = heroID;
+  config.get("heroID", id);
+  if (!isHeroId(id)) config.fail("heroID", "must be 0..8");
+  heroID = static_cast<std::uint16_t>(id);
   config.get("heroName", heroName);
   config.get("isROBOT", isROBOT);
+  int type = damageType;
+  config.get("damageType", type);
+  damageType = static_cast<std::uint16_t>(type < 0 ? 0 : type);
+  config.get("distanceActtack", distanceActtack);
+  config.component("skinned", skinned);
+  config.component("backpackMesh", backpackMesh);
+  config.get("blueTeamMats", blueTeamMats);
+  config.get("backpackBlue", backpackBlue);
+  config.component("FPSMesh", FPSMesh);
+  config.component("FPSMesh2", FPSMesh2);
+  config.get("handBlue", handBlue);
+  config.get("handBlue2", handBlue2);
+  config.component("weapon0", weapon0);
+  config.component("weapon1", weapon1);
+  config.get("weapon0Materials", weapon0Materials);
+  config.get("weapon1Materials", weapon1Materials);
+  config.object("TPS", TPS);
+  config.component("takeDamage", takeDamage);
+  config.get("heroAvatar", heroAvatar);
+  config.get("ultimateIcon", ultimateIcon);
+  config.get("heroPic", heroPic);
+  config.get("heroClass", heroClass);
+  config.get("hasUltimate", hasUltimate);
+  config.get("audioClips", audioClips);
+  config.object("camFPSPos", camFPSPos);
+}
+
+void Character::awake() {
+  GameObject& me = gameObject();
+  view = me.getComponent<NetworkView>();
+  characterStat = me.getComponent<CharacterStat>();
+  healthController = me.getComponent<HealthController>();
+  heroRPC_Functions = me.getComponent<HeroRPC_Functions>();
+  characterController = me.getComponent<CharacterControllerM>();
+  capsuleCollider = me.getComponent<CapsuleCollider>();
+  characterMover = me.getComponent<CharacterController>();
+  audioSource = me.getComponent<AudioSource>();
+  if (HealthController* h = healthController.get()) uiOnHead_ = h->HeadUI;
+}
+
+bool Character::isMine() const {
+  const NetworkView* v = view.get();
+  return v == nullptr || v->isMine();
+}
+
+int Character::ownerActor() const {
+  const NetworkView* v = view.get();
+  return v != nullptr ? v->ownerActor() : kNoActor;
+}
+
+void Character::SetInfor(int newTeam, const std::string& name, int id) {
+  if (!isPlayableTeam(newTeam)) {
+    world().log().warn("hero '{}' given team {}: refused", gameObject().name(), newTeam);
+    return;
+  }
+  const std::string shown = plainName(name);
+  if (isMine()) {
+    if (HeroRPC_Functions* rpc = heroRPC_Functions.get()) rpc->SendSetInfor(newTeam, shown, id);
+  }
+  if (!admitted(newTeam, shown, id)) return;
+  if (newTeam == kTeamBlue) {
+    PaintBlue();
+    enemyTeam = kTeamRed;
+  }
+  if (!isROBOT && impostorMode(world())) showName(shown);
+  useHealthDisplay();
+  if (!isROBOT) {
+    if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetAvatarInGUI(*this);
+  }
+  characterName = shown;
+  if (HealthController* h = healthController.get()) {
+    if (GameObject* d = uiOnHead_.get()) h->SetUIOnHealth(*d);
+    h->StartRun();
+  }
+}
+
+bool Character::admitted(int newTeam, const std::string& name, int id) {
+  playerID = id;
+  team = newTeam;
+  enemyTeam = kTeamBlue;
+  characterName = name;
+  MatchProperties* roster = MatchProperties::instance(world());
+  if (roster == nullptr) return true;
+  // A rejected hero is on its way out: it takes no place and starts nothing.
+  return roster->AddCharacter(*this) != MatchProperties::Admission::Rejected;
+}
+
+void Character::PaintBlue() {
+  if (!isROBOT) {
+    wear(skinned.get(), blueTeamMats);
+    wear(backpackMesh.get(), backpackBlue);
+  }
+  if (FPSMode) {
+    wear(FPSMesh.get(), handBlue);
+    wear(FPSMesh2.get(), handBlue2);
+  }
+  wear(weapon0.get(), weapon0Materials);
+  wear(weapon1.get(), weapon1Materials);
+}
+
+void Character::showName(const std::string& name) {
+  GameObject* head = uiOnHead_.get();
+  if (head == nullptr) return;
+  if (Transform* t = head->transform().find("Name")) {
+    if (auto* text = t->gameObject().getComponent<ui::Text>()) text->setText(name);
+    t->gameObject().setActive(true);
+  }
+  if (Transform* bar = head->transform().find("Bar")) bar->gameObject().setActive(false);
+}
+
+void Character::useHealthDisplay() {
+  GUIController* gui = gUIController.get();
+  if (gui == nullptr) {
+    if (GameObject* head = uiOnHead_.get()) {
+      if (Transform* fill = head->transform().find("Bar/Fill")) {
+        if (auto* img = fill->gameObject().getComponent<ui::Image>()) img->setColour(team == kTeamBlue ? kBlueBar : kRedBar);
+      }
+    }
+    return;
+  }
+  if (GameObject* head = uiOnHead_.get()) head->setActive(false);
+  if (GameObject* hud = gui->m_UIhealth.get()) uiOnHead_ = hud;
+}
+
+void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
+  team = newTeam;
+  ArenaManager* arena = ArenaManager::instan(world());
+  AIControllerBase* controller = nullptr;
+  if (isMine()) {
+    if (HeroRPC_Functions* rpc = heroRPC_Functions.get()) rpc->SendSetParent(index, newTeam, aiViewID);
+    if (const RealtimeClient* net = world().system<RealtimeClient>()) {
+      if (NetworkView* v = net->findView(aiViewID)) controller = v->gameObject().getComponent<AIControllerBase>();
+    }
+  } else {
+    const RealtimeClient* net = world().system<RealtimeClient>();
+    NetworkView* v = net != nullptr ? net->findView(aiViewID) : nullptr;
+    controller = v != nullptr ? v->gameObject().getComponent<AIControllerBase>() : nullptr;
+    if (controller == nullptr) return;
+    if (arena != nullptr) arena->putBotInSlot(newTeam, index, *controller);
+  }
+  if (controller == nullptr) {
+    world().log().warn("hero '{}': no bot controller with view {}", gameObject().name(), aiViewID);
+    return;
+  }
+  isBot = true;
+  if (CharacterController* mover = characterMover.get()) mover->setEnabled(false);
+  controller->SetUpAi(newTeam, *this);
+  if (!capsuleCollider) capsuleCollider = gameObject().getComponent<CapsuleCollider>();
+  if (CapsuleCollider* c = capsuleCollider.get()) c->setEnabled(true);
+  if (NetworkView* v = view.get()) {
+    v->setObserveTransform(false);
+    v->setSynchronize(false);
+  }
+  transform().setParent(&controller->transform(), false);
+  transform().setLocalPosition(Vec3(0.0f));
+  transform().setLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void Character::MakeImposter() {
+  const ArenaManager* arena = ArenaManager::instan(world());
+  const Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  if (local != nullptr && local->taskTeam == 1) PaintBlue();
+  taskTeam = 1;
+}
+
+void Character::PlayAudioOnShot(int index) {
+  AudioSource* source = audioSource.get();
+  if (source == nullptr || index < 0 || static_cast<std::size_t>(index) >= audioClips.size()) return;
+  source->playOneShot(audioClips[static_cast<std::size_t>(index)]);
+}
+
+void Character::PlayAudioRandom() {
+  const int r = world().random().range(0, static_cast<int>(audioClips.size()) + 1);
+  PlayAudioOnShot(r);
 }
 
 }  // namespace skirmish

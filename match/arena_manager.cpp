@@ -246,15 +246,17 @@ Routine ArenaManager::WaitOutTimeStartBattle() {
   }
 }
 
+bool ArenaManager::playersHeroesIn() const {
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const RealtimeClient* n = net();
+  const int heroes = roster != nullptr ? static_cast<int>(roster->characters().size()) : 0;
+  return heroes >= (n != nullptr ? n->roomPlayerCount() : 1);
+}
+
 Routine ArenaManager::WaitSpawnBot() {
   if (!offline()) {
-    const RealtimeClient* n = net();
     float waited = 0.0f;
-    for (;;) {
-      const MatchProperties* roster = MatchProperties::instance(world());
-      const int heroes = roster != nullptr ? static_cast<int>(roster->characters().size()) : 0;
-      const int players = n != nullptr ? n->roomPlayerCount() : 1;
-      if (heroes >= players || waited >= kBotWaitSeconds) break;
+    while (!playersHeroesIn() && waited < kBotWaitSeconds) {
       co_await NextFrame();
       waited += world().time().deltaTime;
     }
@@ -264,9 +266,19 @@ Routine ArenaManager::WaitSpawnBot() {
   SpawnBot();
 }
 
+Routine ArenaManager::WaitRosterThenSpawnBot() {
+  float waited = 0.0f;
+  while (!playersHeroesIn() && waited < kBotWaitSeconds) {
+    co_await NextFrame();
+    waited += world().time().deltaTime;
+  }
+  SpawnBot();
+}
+
 void ArenaManager::StartBattle() {
   if (startedGame) return;
   startedGame = true;
+  armOwnHeroes();
   battleStartedAt_ = world().time().time - sceneStartedAt_;
   if (isMaster() && gameMode == static_cast<int>(GameMode::Impostor)) chooseImpostors();
   const GameManagerAll* gm = GameManagerAll::instan(world());

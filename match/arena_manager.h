@@ -45,6 +45,13 @@ class ArenaManager : public Component {
   void SpawnPlayer();
   void SpawnBot();
   void SpawnMachine();
+  // A client told to spawn bots before its roster holds the room's players waits for them
+  // (10 s at most), so every client deals the same slots.
+  void OnSpawnBotMessage();
+  // Gives a hero its scoreboard position (skipped without a HUD).
+  void SetAvatarInGUI(Character& hero);
+  // Puts a bot controller into its team's slot; out-of-range slots are refused.
+  void putBotInSlot(int team, int index, Component& controller);
 
   // --- battle and clock
   void StartBattle();
@@ -128,6 +135,11 @@ class ArenaManager : public Component {
   Routine WaitBattleCountDown();
   Routine WaitOutTimeStartBattle();
   Routine WaitSpawnBot();
+  Routine WaitRosterThenSpawnBot();
+  bool playersHeroesIn() const;
+  void spawnBotController(const std::string& path, const GameObject* points, int point, Team team, int slot,
+                          const TemplateRef& hero, PlayerId id);
+  void armOwnHeroes();
   Routine CountTime();
   Routine WaitEndGameTimeOut();
   Routine WaitShowGoHome();

@@ -82,7 +82,7 @@ void ArenaRPC_Functions::registerMatchMessages(NetworkView& v) {
   });
   v.handle<>(*this, "RPC_SpawnBot", [this](const MessageInfo& info) {
     if (!fromMaster("RPC_SpawnBot", info)) return;
-    if (ArenaManager* arena = ArenaManager::instan(world())) arena->SpawnBot();
+    if (ArenaManager* arena = ArenaManager::instan(world())) arena->OnSpawnBotMessage();
   });
   v.handle<>(*this, "RPC_StartBattle", [this](const MessageInfo& info) {
     if (!fromMaster("RPC_StartBattle", info)) return;

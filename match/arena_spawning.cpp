@@ -1,13 +1,170 @@
-// Spawning of the local hero, the bots and the robots. The hero record and the bot
-// controllers they need come with the heroes; until then an arena runs without heroes.
+// Spawning of the local hero, the bots and the robots. Each client spawns its own hero
+// and its share of the bots over the network and runs what it spawned.
+#include <cmath>
+
+#include "bots/ai_controller_base.h"
+#include "frontend/game_manager_all.h"
+#include "heroes/character.h"
+#include "heroes/character_controller_m.h"
+#include "heroes/health_controller.h"
 #include "match/arena_manager.h"
+#include "match/arena_rpc_functions.h"
+#include "match/gui_controller.h"
+#include "match/match_properties.h"
+#include "match/spawn_rules.h"
+#include "platform/audio.h"
+#include "platform/realtime/network_view.h"
+#include "platform/realtime/realtime_client.h"
 
 namespace skirmish {
 
-void ArenaManager::SpawnPlayer() { world().log().debug("hero spawning is not built yet"); }
+namespace {
+constexpr int kPlaces = 5;
 
-void ArenaManager::SpawnBot() { world().log().debug("bot spawning is not built yet"); }
+const GameObject* spawnPoint(const std::vector<Ref<GameObject>>& parents, int team, int index) {
+  if (team < 0 || static_cast<std::size_t>(team) >= parents.size()) return nullptr;
+  const GameObject* p = parents[static_cast<std::size_t>(team)].get();
+  if (p == nullptr || index < 0 || index >= p->transform().childCount()) return nullptr;
+  return &p->transform().child(index).gameObject();
+}
+}  // namespace
 
-void ArenaManager::SpawnMachine() { world().log().debug("robot spawning is not built yet"); }
+void ArenaManager::SpawnPlayer() {
+  const PlayerId id = localActor() - 1;
+  MatchProperties* roster = MatchProperties::instance(world());
+  if (roster != nullptr && roster->record(id) != nullptr) return;
+  RealtimeClient* n = net();
+  if (n == nullptr || heroes.empty()) {
+    world().log().error("no hero spawned: the arena has no realtime client or no hero templates");
+    return;
+  }
+  int k = roomPosition();
+  if (k < 0) {
+    if (!missingPositionLogged_) world().log().warn("actor {} is missing from the room's actors: spawning at point 0", localActor());
+    missingPositionLogged_ = true;
+    k = 0;
+  }
+  const GameObject* point = spawnPoint(tranformTeams, playerTeam, k % kPlaces);
+  Vec3 pos = point != nullptr ? point->transform().position() : Vec3(0.0f);
+  const Quat rot = point != nullptr ? point->transform().rotation() : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  pos += Vec3(world().random().range(-1.0f, 1.0f), 0.0f, world().random().range(-1.0f, 1.0f));
+  if (!isHeroId(playerHero) || static_cast<std::size_t>(playerHero) >= heroes.size()) playerHero = 0;
+  auto made = n->instantiate("Characters/General/" + heroes[static_cast<std::size_t>(playerHero)].name(), pos, rot);
+  Character* hero = made ? made.value()->getComponent<Character>() : nullptr;
+  if (hero == nullptr) {
+    world().log().error("the player's hero was not spawned: {}", made ? "no Character" : made.error());
+    return;
+  }
+  playerCharacter = hero;
+  hero->FPSMode = true;
+  if (GameObject* cam = camFPS.get(); cam != nullptr && hero->camFPSPos) {
+    cam->transform().setRotation(hero->camFPSPos->transform().rotation());
+    cam->transform().setParent(&hero->camFPSPos->transform(), true);
+    cam->transform().setLocalPosition(Vec3(0.0f));
+  }
+  GUIController* gui = gUIController.get();
+  if (gui != nullptr) gui->SetCharacter(*hero);
+  const GameManagerAll* gm = GameManagerAll::instan(world());
+  if (gm != nullptr && !gm->testArena && gui != nullptr) {
+    for (const DanceButton& d : fittingDances(gm->user.userItems, gm->allItems, hero->heroName)) {
+      gui->InstanDanceButton(d.displayName, d.idDance, d.itemId);
+    }
+  }
+  hero->gUIController = gui;
+  hero->SetInfor(playerTeam, gm != nullptr ? gm->user.username : std::string("Player"), id);
+  if (GameObject* listener = audioListener.get()) {
+    listener->transform().setParent(&hero->transform(), false);
+    listener->transform().setLocalPosition(Vec3(0.0f));
+  }
+  if (CharacterControllerM* controller = hero->characterController.get(); controller != nullptr && gm != nullptr) {
+    if (!gm->user.helmet.empty()) controller->WearHelmet(gm->user.helmet);
+    if (!gm->user.misc.empty()) controller->WearMisc(gm->user.misc);
+  }
+  if (AudioSource* music = audioSource.get(); music != nullptr && (gui == nullptr || !gui->offMusic)) music->play();
+}
+
+void ArenaManager::OnSpawnBotMessage() {
+  if (playersHeroesIn()) {
+    SpawnBot();
+  } else {
+    startRoutine(WaitRosterThenSpawnBot());
+  }
+}
+
+void ArenaManager::SpawnBot() {
+  if (gameMode == static_cast<int>(GameMode::Impostor)) return;
+  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const bool robots = gameMode == static_cast<int>(GameMode::RobotWaves);
+  if (gm == nullptr || gm->autoMatching) {
+    const int k = roomPosition();
+    if (k < 0) {
+      if (!missingPositionLogged_) world().log().warn("actor {} is missing from the room's actors: no bot share", localActor());
+      missingPositionLogged_ = true;
+    }
+    const MatchProperties* roster = MatchProperties::instance(world());
+    const int c0 = roster != nullptr ? roster->GetNumberPlayerInATeam(kTeamRed) : 0;
+    const int c1 = roster != nullptr ? roster->GetNumberPlayerInATeam(kTeamBlue) : 0;
+    const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
+    const std::string path = "Characters/Bot/AIController" + std::to_string(gameMode);
+    for (const BotPlacement& b : botShare(gameMode, k, players, c0, c1)) {
+      const TemplateRef& hero = heroes[static_cast<std::size_t>(world().random().range(0, static_cast<int>(heroes.size())))];
+      spawnBotController(path, trasformAITeams[static_cast<std::size_t>(b.team)].get(), b.spawnPoint, b.team, b.slot,
+                         hero, b.playerID);
+    }
+  }
+  if (robots) SpawnMachine();
+}
+
+void ArenaManager::spawnBotController(const std::string& path, const GameObject* points, int point, Team team,
+                                      int slot, const TemplateRef& hero, PlayerId id) {
+  RealtimeClient* n = net();
+  if (n == nullptr || points == nullptr || point >= points->transform().childCount()) return;
+  const Transform& at = points->transform().child(point);
+  auto made = n->instantiate(path, at.position(), at.rotation());
+  AIControllerBase* controller = made ? made.value()->getComponent<AIControllerBase>() : nullptr;
+  const NetworkView* view = made ? made.value()->getComponent<NetworkView>() : nullptr;
+  if (controller == nullptr || view == nullptr) {
+    world().log().error("bot controller {} not spawned: {}", path, made ? "no controller or view" : made.error());
+    return;
+  }
+  putBotInSlot(team, slot, *controller);
+  controller->CreateCharacter(hero, slot, team, id, view->viewId());
+  aiMineSpawns.emplace_back(controller);
+}
+
+void ArenaManager::SpawnMachine() {
+  // The robot list (`allRobots`) belongs to the robot-wave controller, which is not built
+  // yet; without it there is no robot to spawn.
+  const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
+  const std::size_t places = robotShare(roomPosition(), players).size();
+  if (places > 0) world().log().info("{} robot places: robots come with the robot-wave mode", places);
+}
+
+void ArenaManager::putBotInSlot(int team, int index, Component& controller) {
+  if (team < 0 || static_cast<std::size_t>(team) >= aIInteams.size()) return;
+  auto& slots = aIInteams[static_cast<std::size_t>(team)].aIControllerBases;
+  if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return;
+  slots[static_cast<std::size_t>(index)] = Ref<Component>(&controller);
+}
+
+void ArenaManager::SetAvatarInGUI(Character& hero) {
+  GUIController* gui = gUIController.get();
+  if (gui == nullptr) return;
+  const auto pick = [&](const std::vector<std::string>& byTeam) {
+    return static_cast<std::size_t>(hero.team) < byTeam.size() ? byTeam[static_cast<std::size_t>(hero.team)] : std::string();
+  };
+  gui->SetUIAllCharacter(hero, pick(hero.heroAvatar), pick(hero.ultimateIcon));
+}
+
+void ArenaManager::armOwnHeroes() {
+  if (Character* hero = playerCharacter.get()) {
+    if (HealthController* h = hero->healthController.get()) h->SetReceiving(true);
+  }
+  for (const Ref<Component>& c : aiMineSpawns) {
+    const auto* bot = dynamic_cast<AIControllerBase*>(c.get());
+    const Character* hero = bot != nullptr ? bot->character.get() : nullptr;
+    if (HealthController* h = hero != nullptr ? hero->healthController.get() : nullptr) h->SetReceiving(true);
+  }
+}
 
 }  // namespace skirmish

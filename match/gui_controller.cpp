@@ -16,6 +16,40 @@ void GUIController::configure(ConfigReader& config) {
   config.components("txtTeamScore", scoreTexts);
   for (std::size_t i = 0; i < scoreTexts.size() && i < txtTeamScore.size(); ++i) txtTeamScore[i] = scoreTexts[i];
   config.component("txtHint", txtHint);
+  config.component("txtTimeRespawn", txtTimeRespawn);
+  config.component("txtKilled", txtKilled);
+  config.objects("hideAvatas", hideAvatas);
+  config.components("txtTimeLeftPlayers", txtTimeLeftPlayers);
+  config.object("m_UIhealth", m_UIhealth);
+}
+
+void GUIController::SetCharacter(Character& hero) { character = hero; }
+
+void GUIController::SetUIAllCharacter(Character& hero, const std::string&, const std::string&) {
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const int first = hero.team == kTeamBlue ? 5 : 0;
+  hero.indexInGui = -1;
+  for (int i = first; i < first + 5; ++i) {
+    const RosterEntry* taken = roster != nullptr ? roster->entryInGui(i) : nullptr;
+    if (taken == nullptr || taken->character() == &hero) {
+      hero.indexInGui = i;
+      return;
+    }
+  }
+}
+
+void GUIController::InstanDanceButton(const std::string& danceName, int idDance, const std::string& avtPath) {
+  dances.push_back({danceName, idDance, avtPath});
+}
+
+GameObject* GUIController::hideAvatar(int indexInGui) const {
+  if (indexInGui < 0 || static_cast<std::size_t>(indexInGui) >= hideAvatas.size()) return nullptr;
+  return hideAvatas[static_cast<std::size_t>(indexInGui)].get();
+}
+
+ui::Text* GUIController::txtTimeLeft(int indexInGui) const {
+  if (indexInGui < 0 || static_cast<std::size_t>(indexInGui) >= txtTimeLeftPlayers.size()) return nullptr;
+  return txtTimeLeftPlayers[static_cast<std::size_t>(indexInGui)].get();
 }
 
 void GUIController::awake() {

@@ -32,6 +32,23 @@ class GUIController : public Component {
 
   void setClockText(const std::string& text);
 
+  // Hands the local player's hero to the HUD.
+  void SetCharacter(Character& hero);
+  // Gives a hero the first free scoreboard position of its team (0..4, 5..9); -1 when
+  // the team's panel is full.
+  void SetUIAllCharacter(Character& hero, const std::string& avatar, const std::string& ultimateIcon);
+  // Records a dance the player may start; the HUD issue turns them into buttons.
+  void InstanDanceButton(const std::string& danceName, int idDance, const std::string& avtPath);
+  // The panel pieces of a scoreboard position, or null (also for -1).
+  GameObject* hideAvatar(int indexInGui) const;
+  ui::Text* txtTimeLeft(int indexInGui) const;
+
+  struct DanceEntry {
+    std::string name;
+    int idDance;
+    std::string avtPath;
+  };
+
   Ref<ui::Text> txtTime;
   Ref<ui::Text> txtResult;
   Ref<GameObject> goHomeButton;
@@ -41,6 +58,12 @@ class GUIController : public Component {
   std::array<int, 2> scores{0, 0};
   bool offMusic = false;
   Ref<Character> character;
+  Ref<ui::Text> txtTimeRespawn;
+  Ref<ui::Text> txtKilled;
+  std::vector<Ref<GameObject>> hideAvatas;     // by scoreboard position
+  std::vector<Ref<ui::Text>> txtTimeLeftPlayers;  // by scoreboard position
+  Ref<GameObject> m_UIhealth;                  // the local player's health bar
+  std::vector<DanceEntry> dances;
 
  private:
   int localTeam() const;

@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "heroes/character.h"
+#include "bots/ai_controller_base.h"
+#include "heroes/hero_components.h"
 #include "match/match_components.h"
 #include "platform/platform.h"
 #include "platform/realtime/realtime_client.h"
@@ -13,7 +14,8 @@ std::shared_ptr<const ComponentRegistry> clientRegistry() {
   auto registry = std::make_shared<ComponentRegistry>();
   registerPlatformComponents(*registry);
   registerMatchComponents(*registry);
-  registry->add<Character>("Character");
+  registerHeroComponents(*registry);
+  registry->add<AIControllerBase>("AIControllerBase");
   return registry;
 }
 

@@ -82,7 +82,7 @@ nlohmann::json report(World& world) {
                       {"name", e.characterName()},
                       {"team", e.team()},
                       {"hero_id", c != nullptr ? c->heroID : -1},
-                      {"bot", e.playerID() >= 20},
+                      {"bot", c != nullptr ? c->isBot || c->isROBOT : e.playerID() >= 20},
                       {"kill", rec != nullptr ? rec->kill : 0},
                       {"deaths", rec != nullptr ? rec->deaths : 0},
                       {"damage", rec != nullptr ? rec->damage : 0.0f}});

@@ -198,7 +198,8 @@ class Arena:
             objects.append({"name": "Gates", "children": [gate_node(f"Gate{t}", t, p) for t, p in enumerate(self.gates)]})
         objects.append({
             "name": "KillZone", "tag": "KillZone", "position": [0, -25, 0],
-            "components": [{"type": "BoxCollider", "size": r3([2 * self.w + 80, 4, 2 * self.l + 80]), "isTrigger": True}],
+            "components": [{"type": "BoxCollider", "size": r3([2 * self.w + 80, 4, 2 * self.l + 80]), "isTrigger": True},
+                           {"type": "CheckDeath"}],
         })
         for team in (0, 1):
             objects.append(points(f"SpawnTeam{team}", "P", self.spawns[team]))
@@ -286,6 +287,11 @@ def button(name, method, active=True):
                            {"type": "Button", "onClickTarget": "Match", "onClick": [method]}]}
 
 
+def bar_image(name, fill):
+    return {"name": name, "components": [{"type": "RectTransform", "width": 300, "height": 24},
+                                         {"type": "Image", "fillAmount": fill}]}
+
+
 def hud():
     clock_pulse = {"type": "Animator", "controller": "animators/ui/TimeAction.json"}
     return {
@@ -293,7 +299,12 @@ def hud():
         "components": [{"type": "GUIController", "txtTime": "Canvas/TxtTime", "txtResult": "Canvas/TxtResult",
                         "goHomeButton": "Canvas/GoHomeButton", "endGamePanel": "Canvas/EndGamePanel",
                         "txtTeamScore": ["Canvas/EndGamePanel/TxtTeamScore0", "Canvas/EndGamePanel/TxtTeamScore1"],
-                        "txtHint": "Canvas/EndGamePanel/TxtHint"}],
+                        "txtHint": "Canvas/EndGamePanel/TxtHint",
+                        "txtTimeRespawn": "Canvas/TxtTimeRespawn", "txtKilled": "Canvas/TxtKilled",
+                        "m_UIhealth": "Canvas/HealthUI",
+                        "hideAvatas": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar" for i in range(10)],
+                        "txtTimeLeftPlayers": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar/TxtTimeLeft"
+                                               for i in range(10)]}],
         "children": [
             text("TxtTime", extra=[clock_pulse]),
             text("TxtResult", active=False),
@@ -304,6 +315,15 @@ def hud():
             button("CamButton", "SwitchCam"),
             {"name": "EndGamePanel", "active": False,
              "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint")]},
+            text("TxtTimeRespawn", active=False),
+            text("TxtKilled", active=False),
+            {"name": "HealthUI", "children": [bar_image("FillUp", 0.0), bar_image("FillDown", 1.0),
+                                              bar_image("Fill", 1.0)]},
+            # Scoreboard positions 0..4 team 0, 5..9 team 1; the mark shows while dead.
+            {"name": "TeamPanel", "children": [
+                {"name": f"Avatar{i}", "children": [
+                    {"name": "HideAvatar", "active": False, "children": [text("TxtTimeLeft")]}]}
+                for i in range(10)]},
             {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
         ],
     }

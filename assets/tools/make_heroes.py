@@ -17,8 +17,39 @@ sys.dont_write_bytecode = True  # no cache folder beside the assets
 from make_arenas import dump, r3  # noqa: E402
 
 TEMPLATES = Path(__file__).resolve().parent.parent / "templates" / "Characters" / "General"
+BOT_TEMPLATES = TEMPLATES.parent / "Bot"
+
+# Bot controller templates: "AIController" + mode (0, 1, 3), "AIController2" (the red
+# team in robot waves) and "AIControllerMachine" (the robots). The brains that tell them
+# apart come with the bots; each carries the shared base until then.
+BOT_CONTROLLERS = ["AIController0", "AIController1", "AIController2", "AIController3", "AIControllerMachine"]
+
+
+def bot_controller(name):
+    return {"name": name, "components": [
+        # The controller object carries the bot's position to the other clients.
+        {"type": "NetworkView", "synchronize": True, "observeTransform": True},
+        {"type": "NavMeshAgent", "speed": 5.0, "acceleration": 20.0, "angularSpeed": 360.0,
+         "stoppingDistance": 2.0, "radius": 0.4, "height": 2.0, "baseOffset": 0.0},
+        {"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+        {"type": "AIControllerBase"},
+    ]}
 
 LAYER_HERO = 11  # hero bodies and damage receivers
+
+# Per class: maximum health, walking speed, base damage, attack range, damage type (3 fire,
+# 1 burns the body on a kill), whether the HUD offers an ultimate, and a backpack.
+CLASS_VALUES = {
+    "Soldier": (200, 5.0, 20.0, 25.0, 0, True, True),
+    "Heavy": (300, 4.0, 9.0, 20.0, 0, True, False),
+    "Sniper": (125, 5.0, 45.0, 45.0, 0, True, False),
+    "Spy": (125, 5.5, 40.0, 15.0, 0, True, False),
+    "Demoman": (175, 5.0, 30.0, 25.0, 1, True, True),
+    "Pyro": (175, 5.0, 4.0, 8.0, 3, True, True),
+    "Engineer": (125, 5.0, 15.0, 20.0, 0, True, False),
+    "Scout": (125, 6.5, 12.0, 15.0, 0, True, False),
+    "Medic": (150, 5.2, 10.0, 20.0, 0, True, True),
+}
 
 # id order is fixed (stored profiles and the shop index by it).
 # (name, capsule height, capsule radius, weapons); a weapon is what its first-person
@@ -74,9 +105,14 @@ def third_person_points(weapons, forward):
     return points
 
 
+def mesh(name, team="Red"):
+    return {"type": "MeshMaterials", "materials": [f"{name}_{team}"]}
+
+
 def skeleton(name, height, weapons):
     k = height / 2.0
-    models = [obj(f"WeaponModel{i}", active=i == 0) for i in range(len(weapons))]
+    models = [obj(f"WeaponModel{i}", active=i == 0, components=[mesh(f"{name}_Weapon{i}")])
+              for i in range(len(weapons))]
     weapon = obj("Weapon", (0, 0, 0.1 * k), children=third_person_points(weapons, 0.6 * k) + models)
     head = obj("Head", (0, 0.1 * k, 0), children=[obj("helmetPos", (0, 0.15 * k, 0))])
     spine2 = obj("Spine2", (0, 0.15 * k, 0), children=[
@@ -84,10 +120,14 @@ def skeleton(name, height, weapons):
         obj("LeftHand", (-0.25 * k, -0.1 * k, 0.35 * k)),
         obj("RightHand", (0.25 * k, -0.1 * k, 0.35 * k), children=[weapon]),
     ])
-    hips = obj("Hips", (0, 1.0 * k, 0), children=[
-        obj("Spine", (0, 0.1 * k, 0), children=[obj("Spine1", (0, 0.15 * k, 0), children=[spine2])])])
+    backpack = [obj("Backpack", (0, 0.1 * k, -0.2 * k), components=[mesh(f"{name}_Backpack")])] \
+        if CLASS_VALUES[name][6] else []
+    spine1 = obj("Spine1", (0, 0.15 * k, 0), children=[spine2] + backpack)
+    fires = [obj(f"Fire{i}", (0.15 * (1 - 2 * i), 0, 0), active=False) for i in range(2)]
+    hips = obj("Hips", (0, 1.0 * k, 0), children=[obj("Spine", (0, 0.1 * k, 0), children=[spine1])] + fires)
     animator = {"type": "Animator", "controller": f"animators/heroes/{name}_TPS.json", "applyRootMotion": False}
-    return obj("TPS", components=[animator], children=[hips])
+    body = obj("Body", components=[mesh(f"{name}_Body")])
+    return obj("TPS", components=[animator], children=[body, hips])
 
 
 def first_person(name, height, weapons):
@@ -95,7 +135,7 @@ def first_person(name, height, weapons):
     for i, kind in enumerate(weapons):
         weapon = obj("Weapon", (0, 0, 0.15), children=aim_points(kind, "shotPointFPS", 0.5))
         animator = {"type": "Animator", "controller": f"animators/heroes/{name}_FPS{i}.json", "applyRootMotion": False}
-        arms.append(obj(f"Weapon{i}", components=[animator], active=i == 0, children=[
+        arms.append(obj(f"Weapon{i}", components=[animator, mesh(f"{name}_Arms{i}")], active=i == 0, children=[
             obj("LeftHand", (-0.2, -0.25, 0.4)), obj("RightHand", (0.2, -0.25, 0.4), children=[weapon])]))
     # The walking bob moves the camera mount, not the pitch pivot that looking turns.
     bob = {"type": "Animator", "controller": "animators/heroes/View_V.json", "applyRootMotion": False}
@@ -123,6 +163,40 @@ def hero(name, height, radius, weapons):
     ]
     receiver = {"type": "CapsuleCollider", "center": r3(center), "radius": radius + 0.05,
                 "height": height + 0.05, "direction": 1, "isTrigger": True}
+    health, speed, damage, reach, damage_type, ultimate, has_backpack = CLASS_VALUES[name]
+    hero_id = [h[0] for h in HEROES].index(name)
+    blue = lambda part: [f"{name}_{part}_Blue"]  # noqa: E731
+    tps_weapon = "TPS/Hips/Spine/Spine1/Spine2/RightHand/Weapon"
+    character = {
+        "type": "Character", "heroID": hero_id, "heroName": name, "damageType": damage_type,
+        "distanceActtack": reach, "hasUltimate": ultimate, "TPS": "TPS", "takeDamage": "DamageReceiver",
+        "camFPSPos": "FPS/View/camFPSPos", "skinned": "TPS/Body", "blueTeamMats": blue("Body"),
+        "FPSMesh": "FPS/Weapon0", "handBlue": blue("Arms0"),
+        "weapon0": f"{tps_weapon}/WeaponModel0", "weapon0Materials": blue("Weapon0"),
+        "heroAvatar": [f"Avatars/{name}_Red", f"Avatars/{name}_Blue"],
+        "ultimateIcon": [f"Ultimates/{name}_Red", f"Ultimates/{name}_Blue"],
+        "heroPic": [f"Heroes/{name}_Red", f"Heroes/{name}_Blue"], "heroClass": f"Classes/{name}",
+        "audioClips": [f"{name}_Voice0", f"{name}_Voice1", f"{name}_Voice2"],
+    }
+    if has_backpack:
+        character.update({"backpackMesh": "TPS/Hips/Spine/Spine1/Backpack", "backpackBlue": blue("Backpack")})
+    if len(weapons) > 1:
+        character.update({"FPSMesh2": "FPS/Weapon1", "handBlue2": blue("Arms1"),
+                          "weapon1": f"{tps_weapon}/WeaponModel1", "weapon1Materials": blue("Weapon1")})
+    # First, so every hero component finds the view in its awake. Hero views are spawned:
+    # their ids come from the owner's range.
+    components.insert(0, {"type": "NetworkView"})
+    components += [
+        {"type": "AudioSource", "volume": 1.0},
+        {"type": "CharacterStat", "maxHealth": health, "speed": speed, "damage": damage,
+         "helmetPos": "TPS/Hips/Spine/Spine1/Spine2/Neck/Head/helmetPos", "weapon": f"{tps_weapon}/WeaponModel0",
+         "bone": "TPS/Hips"},
+        {"type": "HealthController", "maxHealth": health, "HeadUI": "HeadUI", "effectSpeed": 0.005,
+         "fires": ["TPS/Hips/Fire0", "TPS/Hips/Fire1"]},
+        character,
+        {"type": "CharacterControllerM"},
+        {"type": "HeroRPC_Functions"},
+    ]
     head_ui = obj("HeadUI", (0, height + 0.4, 0), children=[
         obj("Bar", components=bar_widget([0.1, 0.1, 0.1, 0.8], 1.0), children=[
             # Drawn back to front: the heal preview, the trailing loss, the health itself.
@@ -137,7 +211,8 @@ def hero(name, height, radius, weapons):
     children = [
         obj("groundCheck"),
         # Switched on by the owning client when the battle starts.
-        obj("DamageReceiver", layer=LAYER_HERO, active=False, components=[receiver]),
+        obj("DamageReceiver", layer=LAYER_HERO, active=False,
+            components=[receiver, {"type": "TakeDamage", "isTank": False}]),
         skeleton(name, height, weapons),
         first_person(name, height, weapons),
         obj("targetLook", (0, height - 0.3, 20)),
@@ -151,6 +226,10 @@ def main():
     for name, height, radius, weapons in HEROES:
         (TEMPLATES / f"{name}.json").write_text(dump(hero(name, height, radius, weapons)) + "\n")
         print(f"wrote templates/Characters/General/{name}.json")
+    BOT_TEMPLATES.mkdir(parents=True, exist_ok=True)
+    for name in BOT_CONTROLLERS:
+        (BOT_TEMPLATES / f"{name}.json").write_text(dump(bot_controller(name)) + "\n")
+        print(f"wrote templates/Characters/Bot/{name}.json")
     return 0
 
 

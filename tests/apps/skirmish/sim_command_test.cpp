@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "apps/skirmish/sim_command.h"
 
@@ -57,6 +59,55 @@ TEST(SimCommand, RefusesWhatTheLobbyWouldRefuse) {
     simulate(o, status, &errors);
     EXPECT_NE(status, 0) << c.mode << "/" << c.clients;
     EXPECT_NE(errors.find("skirmish sim:"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace skirmish
+
+namespace skirmish {
+namespace {
+
+TEST(SimCommand, EveryWorldListsTheSameTenHeroesUnderTheSpawningFormulas) {
+  SimOptions o;
+  o.mode = 0;
+  o.clients = 3;
+  o.matchTime = 5;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  std::set<std::tuple<int, int, bool>> first;
+  for (const auto& w : r["worlds"]) {
+    std::set<std::tuple<int, int, bool>> seen;
+    std::array<int, 2> perTeam{0, 0};
+    int humansBlue = 0;
+    for (const auto& e : w["roster"]) {
+      const int id = e["player_id"];
+      const int team = e["team"];
+      ASSERT_TRUE(team == 0 || team == 1);
+      ++perTeam[static_cast<std::size_t>(team)];
+      if (!e["bot"].get<bool>() && team == 1) ++humansBlue;
+      EXPECT_TRUE(seen.emplace(id, team, e["bot"].get<bool>()).second) << "player id " << id << " twice";
+      EXPECT_GE(e["hero_id"].get<int>(), 0);
+    }
+    EXPECT_EQ(seen.size(), 10u);
+    EXPECT_EQ(perTeam[0], 5);
+    EXPECT_EQ(perTeam[1], 5);
+    const int humans = 3;
+    for (const auto& [id, team, bot] : seen) {
+      if (!bot) {
+        EXPECT_LT(id, humans);
+      } else if (team == 0) {
+        EXPECT_GE(id, humans + 20);
+        EXPECT_LT(id, 25 + humansBlue);
+      } else {
+        EXPECT_GE(id, 25 + humansBlue);
+        EXPECT_LT(id, 30);
+      }
+    }
+    if (first.empty()) first = seen;
+    EXPECT_EQ(seen, first) << "every client holds the same roster";
   }
 }
 

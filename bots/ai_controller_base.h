@@ -1,0 +1,48 @@
+#pragma once
+// The base of every bot controller: the network object that carries a bot and, once
+// bound, its hero. The client that spawned it owns the bot. Here: making the bot's hero
+// and wiring controller and hero on every client; the brains derive from it.
+
+#include <string>
+
+#include "common/types.h"
+#include "platform/engine.h"
+
+namespace skirmish {
+
+class Character;
+class NavMeshAgent;
+class NetworkView;
+class SphereCollider;
+
+class AIControllerBase : public Component {
+ public:
+  void configure(ConfigReader& config) override;
+  void awake() override;
+
+  // Owning client: spawns the hero of slot `index`, names, announces, binds and dresses it.
+  void CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID);
+  // Every client: wires this controller and the hero.
+  void SetUpAi(int team, Character& hero);
+
+  bool isMine() const;
+
+  Ref<Character> character;
+  Ref<NavMeshAgent> agent;
+  Ref<GameObject> path;
+  Vec3 defaultPos{0.0f};
+  float defaultSpeedAI = 0.0f;
+  Ref<SphereCollider> sphereCollider;
+  int team = kTeamRed;
+
+ private:
+  std::string drawNickname(int id);
+  void dress(Character& hero);
+
+  Ref<NetworkView> view_;
+};
+
+// "Characters/Robot/<name>" for a robot template, else "Characters/General/<name>".
+std::string heroResourcePath(const TemplateRef& hero);
+
+}  // namespace skirmish

@@ -1,0 +1,354 @@
+#include "heroes/health_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "heroes/character.h"
+#include "heroes/character_controller_m.h"
+#include "heroes/character_stat.h"
+#include "heroes/hero_rpc_functions.h"
+#include "heroes/take_damage.h"
+#include "match/arena_manager.h"
+#include "match/gui_controller.h"
+#include "match/match_properties.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+
+namespace skirmish {
+
+namespace {
+constexpr float kFireSeconds = 5.0f;
+constexpr int kImpostorRespawnSeconds = 5;
+constexpr int kKilledByShownSeconds = 4;
+
+ui::Image* imageBelow(GameObject& root, std::string_view name) {
+  std::vector<ui::Image*> images;
+  root.getComponentsInChildren<ui::Image>(images, true);
+  for (ui::Image* i : images) {
+    if (i->gameObject().name() == name) return i;
+  }
+  return nullptr;
+}
+
+bool impostorMode(const ArenaManager* arena) {
+  return arena != nullptr && arena->gameMode == static_cast<int>(GameMode::Impostor);
+}
+}  // namespace
+
+void HealthController::configure(ConfigReader& config) {
+  Component::configure(config);
+  int hp = maxHealth;
+  config.get("maxHealth", hp);
+  maxHealth = static_cast<std::uint16_t>(std::clamp(hp, 1, 65535));
+  config.object("HeadUI", HeadUI);
+  config.get("effectSpeed", effectSpeed);
+  config.objects("fires", fires);
+  config.object("ghost", ghost);
+}
+
+void HealthController::awake() { character = gameObject().getComponent<Character>(); }
+
+void HealthController::start() {
+  if (!uIOnHealth_) {
+    if (GameObject* head = HeadUI.get()) SetUIOnHealth(*head);
+  }
+  // Always: a hero whose display came first still respawns where it started.
+  defaltPos_ = transform().position();
+}
+
+bool HealthController::owner() const {
+  const Character* c = character.get();
+  return c == nullptr || c->isMine();
+}
+
+bool HealthController::localPlayer() const {
+  const Character* c = character.get();
+  return c != nullptr && c->gUIController;
+}
+
+void HealthController::SetUIOnHealth(GameObject& display) {
+  uIOnHealth_ = display;
+  fillHealth = imageBelow(display, "Fill");
+  effectDownHealth = imageBelow(display, "FillDown");
+  effectUpHealth = imageBelow(display, "FillUp");
+}
+
+void HealthController::StartRun() {
+  if (const Character* c = character.get()) {
+    team = c->team;
+    if (const CharacterStat* stat = c->characterStat.get()) maxHealth = stat->maxHealth;
+  }
+  currentHealth = maxHealth;
+  setBar(1.0f);
+  if (ui::Image* down = effectDownHealth.get()) down->setFillAmount(1.0f);
+  if (ui::Image* up = effectUpHealth.get()) up->setFillAmount(0.0f);
+}
+
+void HealthController::setBar(float fraction) {
+  if (ui::Image* fill = fillHealth.get()) fill->setFillAmount(fraction);
+}
+
+void HealthController::SetReceiving(bool on) {
+  const Character* c = character.get();
+  if (c == nullptr || !owner()) return;
+  if (skirmish::TakeDamage* receiver = c->takeDamage.get()) receiver->gameObject().setActive(on);
+}
+
+void HealthController::TakeDamage(float damage, int otherCharacterID) {
+  if (death) return;
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const RosterEntry* attacker = roster != nullptr ? roster->entry(otherCharacterID) : nullptr;
+  if (attacker == nullptr || attacker->team() == team) return;
+  Character* hero = character.get();
+  if (owner() && hero != nullptr) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendTakeDamage(damage, otherCharacterID);
+  }
+  currentHealth -= damage;
+  isTakeDamage = true;
+  const Character* by = attacker->character();
+  if (by != nullptr && by->damageType == 3 && !activeFire && !fires.empty()) {
+    activeFire = true;
+    const int pick = world().random().range(0, static_cast<int>(fires.size()));
+    startRoutine(FireFor(fires[static_cast<std::size_t>(pick)]));
+  }
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(otherCharacterID, damage);
+  setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
+  trailing_ = true;
+  if (owner() && currentHealth <= 0.0f) {
+    currentHealth = 0.0f;
+    Death(otherCharacterID);
+  }
+}
+
+Routine HealthController::FireFor(Ref<GameObject> fire) {
+  if (GameObject* f = fire.get()) f->setActive(true);
+  co_await Seconds(kFireSeconds);
+  activeFire = false;
+  if (death) co_return;
+  if (GameObject* f = fire.get()) f->setActive(false);
+}
+
+void HealthController::SetFires(bool state) {
+  for (const Ref<GameObject>& f : fires) {
+    if (GameObject* o = f.get()) o->setActive(state);
+  }
+  activeFire = state;
+}
+
+void HealthController::Death(int killerCharacterID) {
+  // A corpse falling into the kill zone does not die twice.
+  if (isGhost || death) return;
+  Character* hero = character.get();
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (owner() && hero != nullptr) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendDeath(killerCharacterID);
+    SetReceiving(false);
+  }
+  death = true;
+  if (hero != nullptr) hero->death = true;
+  if (impostorMode(arena)) isGhost = true;
+  if (arena != nullptr && hero != nullptr) arena->AddKilled(hero->playerID, killerCharacterID);
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const RosterEntry* killerEntry = roster != nullptr ? roster->entry(killerCharacterID) : nullptr;
+  Character* killer = killerEntry != nullptr ? killerEntry->character() : nullptr;
+  const int deathType = killer != nullptr ? killer->damageType : 0;
+  if (hero != nullptr) {
+    if (hero->isBot) {
+      if (Collider* body = hero->capsuleCollider.get()) body->setEnabled(false);
+    } else if (CharacterControllerM* controller = hero->characterController.get()) {
+      controller->setEnabled(false);
+    }
+  }
+  if (deathType == 1 || deathType == 3) SetFires(true);
+  if (localPlayer()) {
+    if (killerEntry != nullptr) showKilledBy(killerCharacterID);
+    if (arena != nullptr) arena->PlayerCharacterTPS();
+  } else if (GameObject* head = HeadUI.get()) {
+    head->setActive(false);
+  }
+  if (killer != nullptr) killer->PlayAudioRandom();
+  if (hero != nullptr) {
+    if (AudioSource* voice = hero->audioSource.get()) voice->stop();
+  }
+  if (owner() && hero != nullptr) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendStartWaitRespawn();
+    StartWaitRespawn();
+  }
+}
+
+void HealthController::showKilledBy(int killerID) {
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const RosterEntry* e = roster != nullptr ? roster->entry(killerID) : nullptr;
+  const Character* hero = character.get();
+  GUIController* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
+  ui::Text* text = gui != nullptr ? gui->txtKilled.get() : nullptr;
+  if (e == nullptr || text == nullptr) return;
+  text->setText("Killed by " + e->characterName() + " (" + e->heroName() + ")");
+  text->gameObject().setActive(true);
+}
+
+void HealthController::StartWaitRespawn() {
+  stopRoutine(countdown_);
+  countdown_ = startRoutine(WaitRespawn());
+}
+
+void HealthController::showDeathMark(bool on) {
+  const Character* hero = character.get();
+  GUIController* gui = GUIController::instan(world());
+  if (hero == nullptr || gui == nullptr) return;
+  if (GameObject* mark = gui->hideAvatar(hero->indexInGui)) mark->setActive(on);
+}
+
+void HealthController::writePanel(int seconds) {
+  const Character* hero = character.get();
+  GUIController* gui = GUIController::instan(world());
+  if (hero == nullptr || gui == nullptr) return;
+  if (ui::Text* t = gui->txtTimeLeft(hero->indexInGui)) t->setText(std::to_string(seconds));
+}
+
+Routine HealthController::WaitRespawn() {
+  ArenaManager* arena = ArenaManager::instan(world());
+  Character* hero = character.get();
+  if (hero != nullptr && hero->isROBOT) {
+    // The robot-wave controller that releases robots comes with that mode.
+    world().log().info("robot '{}' waits for the robot-wave controller, which is not built yet",
+                       gameObject().name());
+    co_return;
+  }
+  showDeathMark(true);
+  const int length = impostorMode(arena) ? kImpostorRespawnSeconds : (arena != nullptr ? arena->maxTimeRespawn : 10);
+  timeRespawn_ = length;
+  writePanel(timeRespawn_);
+  GUIController* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
+  ui::Text* respawnText = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr;
+  if (respawnText != nullptr) {
+    respawnText->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
+    respawnText->gameObject().setActive(true);
+  }
+  while (timeRespawn_ > 0) {
+    --timeRespawn_;
+    co_await Seconds(1.0f);
+    arena = ArenaManager::instan(world());
+    if (arena == nullptr || arena->endGame) co_return;
+    writePanel(timeRespawn_);
+    if (respawnText != nullptr) respawnText->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
+    ui::Text* killed = gui != nullptr ? gui->txtKilled.get() : nullptr;
+    if (length - timeRespawn_ > kKilledByShownSeconds && killed != nullptr && killed->gameObject().activeSelf()) {
+      arena->GetTeamMate();
+      killed->gameObject().setActive(false);
+    }
+  }
+  if (respawnText != nullptr) respawnText->gameObject().setActive(false);
+  if (hero != nullptr && !localPlayer() && death && !isGhost) {
+    if (GameObject* model = hero->TPS.get()) model->setActive(true);
+  }
+  if (owner()) Respawn();
+}
+
+void HealthController::Respawn() {
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr || arena->endGame) return;
+  Character* hero = character.get();
+  if (owner() && hero != nullptr) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendRespawn();
+    SetReceiving(true);
+  }
+  death = false;
+  if (hero != nullptr) hero->death = false;
+  if (impostorMode(arena)) becomeGhost();
+  showDeathMark(false);
+  if (hero != nullptr) {
+    if (hero->isBot) {
+      if (Collider* body = hero->capsuleCollider.get()) body->setEnabled(true);
+    } else if (CharacterControllerM* controller = hero->characterController.get()) {
+      controller->setEnabled(true);
+    }
+  }
+  if (!localPlayer()) {
+    if (!impostorMode(arena)) {
+      if (GameObject* head = HeadUI.get()) head->setActive(true);
+    }
+  } else {
+    arena->PlayerCharacterFPS();
+  }
+  SetFires(false);
+  if (hero != nullptr && !hero->isBot) transform().setPosition(defaltPos_);
+  if (hero != nullptr) hero->PlayAudioRandom();
+  UpHealth(static_cast<float>(maxHealth));
+}
+
+void HealthController::becomeGhost() {
+  isGhost = true;
+  Character* hero = character.get();
+  const ArenaManager* arena = ArenaManager::instan(world());
+  const Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  const HealthController* localHealth = local != nullptr ? local->healthController.get() : nullptr;
+  // Only the player who has just become a ghost starts seeing the other ghosts.
+  const MatchProperties* roster = MatchProperties::instance(world());
+  if (localPlayer() && roster != nullptr) {
+    for (const RosterEntry& e : roster->characters()) {
+      const Character* other = e.character();
+      HealthController* h = other != nullptr ? other->healthController.get() : nullptr;
+      if (h == nullptr || h == this || !h->isGhost) continue;
+      if (GameObject* g = h->ghost.get()) g->setActive(true);
+      if (GameObject* head = h->HeadUI.get()) head->setActive(false);
+    }
+  }
+  if (hero != nullptr) {
+    if (GameObject* model = hero->TPS.get()) model->setActive(false);
+  }
+  if (!localPlayer() && localHealth != nullptr && localHealth->isGhost) {
+    if (GameObject* g = ghost.get()) g->setActive(true);
+  }
+  if (GameObject* head = HeadUI.get()) head->setActive(false);
+}
+
+void HealthController::UpHealth(float healthAdd) {
+  if (!std::isfinite(healthAdd) || healthAdd < 0.0f) return;
+  currentHealth = std::min(currentHealth + healthAdd, static_cast<float>(maxHealth));
+  if (ui::Image* up = effectUpHealth.get()) up->setFillAmount(currentHealth / static_cast<float>(maxHealth));
+  healing_ = true;
+}
+
+void HealthController::MedicUpHealth() {
+  if (currentHealth >= maxHealth) return;
+  currentHealth = std::min(currentHealth + 0.6f, static_cast<float>(maxHealth));
+  setBar(currentHealth / static_cast<float>(maxHealth));
+}
+
+void HealthController::UpdateHealth(float currHealth) {
+  if (!std::isfinite(currHealth)) return;
+  currentHealth = std::clamp(currHealth, 0.0f, static_cast<float>(maxHealth));
+  setBar(currentHealth / static_cast<float>(maxHealth));
+}
+
+void HealthController::fixedUpdate() {
+  ui::Image* fill = fillHealth.get();
+  if (fill == nullptr) return;
+  if (trailing_) {
+    if (ui::Image* down = effectDownHealth.get()) {
+      if (down->fillAmount() > fill->fillAmount()) {
+        down->setFillAmount(std::max(down->fillAmount() - effectSpeed, fill->fillAmount()));
+      } else {
+        down->setFillAmount(fill->fillAmount());
+        trailing_ = false;
+      }
+    } else {
+      trailing_ = false;
+    }
+  }
+  if (healing_) {
+    const float target = currentHealth / static_cast<float>(maxHealth);
+    if (fill->fillAmount() < target && !isTakeDamage) {
+      fill->setFillAmount(std::min(fill->fillAmount() + 2.0f * effectSpeed, target));
+      return;
+    }
+    fill->setFillAmount(target);
+    if (ui::Image* down = effectDownHealth.get()) down->setFillAmount(target);
+    if (ui::Image* up = effectUpHealth.get()) up->setFillAmount(0.0f);
+    healing_ = false;
+  }
+}
+
+}  // namespace skirmish

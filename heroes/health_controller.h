@@ -1,0 +1,81 @@
+#pragma once
+// A hero's health: hits become health loss, health loss becomes death, death becomes a
+// timed respawn. Only the hero's owning client decides a hit, a death and a respawn; it
+// tells the others, which replay the same operations on their copies. Damage and kill
+// credits are kept on every client from its own copy of the events.
+
+#include <cstdint>
+#include <vector>
+
+#include "common/types.h"
+#include "platform/engine.h"
+
+namespace skirmish {
+
+class Character;
+namespace ui {
+class Image;
+}
+
+class HealthController : public Component {
+ public:
+  void configure(ConfigReader& config) override;
+  void awake() override;
+  void start() override;
+  void fixedUpdate() override;
+
+  virtual void StartRun();
+  virtual void TakeDamage(float damage, int otherCharacterID);
+  virtual void Death(int killerCharacterID);
+  void StartWaitRespawn();
+  void Respawn();
+
+  // Uses the display's "Fill", "FillDown" and "FillUp" images (at any depth) as the bar.
+  void SetUIOnHealth(GameObject& display);
+  void SetFires(bool state);
+  void UpHealth(float healthAdd);
+  void MedicUpHealth();
+  void UpdateHealth(float currHealth);
+  // The owner's damage receiver: on while the hero can be hit.
+  void SetReceiving(bool on);
+
+  std::uint16_t maxHealth = 100;
+  float currentHealth = 100.0f;
+  Ref<Character> character;
+  Ref<GameObject> HeadUI;
+  Ref<ui::Image> fillHealth;
+  Ref<ui::Image> effectDownHealth;
+  Ref<ui::Image> effectUpHealth;
+  float effectSpeed = 0.005f;
+  bool isTakeDamage = false;
+  Team team = kTeamRed;
+  bool activeFire = false;
+  std::vector<Ref<GameObject>> fires;
+  bool death = false;
+  bool isGhost = false;
+  bool hided = false;
+  Ref<GameObject> ghost;
+
+  const Vec3& spawnPosition() const { return defaltPos_; }
+  int timeRespawn() const { return timeRespawn_; }
+
+ private:
+  Routine FireFor(Ref<GameObject> fire);
+  Routine WaitRespawn();
+  bool owner() const;
+  bool localPlayer() const;
+  void setBar(float fraction);
+  void showDeathMark(bool on);
+  void writePanel(int seconds);
+  void showKilledBy(int killerID);
+  void becomeGhost();
+
+  Ref<GameObject> uIOnHealth_;
+  Vec3 defaltPos_{0.0f};
+  int timeRespawn_ = 0;
+  bool trailing_ = false;  // the trailing bar is catching up
+  bool healing_ = false;   // the heal bar effect runs
+  RoutineHandle countdown_;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,201 @@
+#include "heroes/hero_rpc_functions.h"
+
+#include <cmath>
+
+#include "heroes/character.h"
+#include "heroes/character_controller_m.h"
+#include "heroes/health_controller.h"
+#include "match/arena_manager.h"
+#include "platform/animation.h"
+#include "platform/realtime/realtime_client.h"
+
+namespace skirmish {
+
+namespace {
+bool validSlot(World& world, int team, int index) {
+  const ArenaManager* arena = ArenaManager::instan(world);
+  if (arena == nullptr || !isPlayableTeam(team) || static_cast<std::size_t>(team) >= arena->aIInteams.size()) {
+    return false;
+  }
+  return index >= 0 && static_cast<std::size_t>(index) < arena->aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
+}
+
+// Humans speak for themselves (actor - 1); bots, robots and the bomb carrier have ranges.
+bool plausibleId(int id, int sender) {
+  return id == sender - 1 || id == 10 || (id >= 20 && id < 30) || (id >= 40 && id < 46);
+}
+}  // namespace
+
+void HeroRPC_Functions::awake() {
+  character = gameObject().getComponent<Character>();
+  view_ = gameObject().getComponent<NetworkView>();
+  if (const Character* c = character.get()) {
+    if (GameObject* tps = c->TPS.get()) animator_ = tps->getComponent<Animator>();
+  }
+  NetworkView* v = view_.get();
+  if (v == nullptr) {
+    world().log().error("HeroRPC_Functions on '{}' has no network view", gameObject().name());
+    return;
+  }
+  registerStateMessages(*v);
+  registerAnimatorMessages(*v);
+  registerControllerMessages(*v);
+}
+
+template <class... A>
+void HeroRPC_Functions::send(std::string_view name, MessageTarget target, const A&... args) {
+  NetworkView* v = view_.get();
+  const RealtimeClient* net = world().system<RealtimeClient>();
+  if (v == nullptr || net == nullptr || !net->inRoom()) return;
+  if (Status s = v->rpc(name, target, args...); !s) world().log().warn("{} not sent: {}", name, s.error());
+}
+
+void HeroRPC_Functions::SendMomentAnimator(float x, float y) { send("RPC_MomentAnimator", MessageTarget::Others, x, y); }
+void HeroRPC_Functions::SendSetParent(int index, int team, int viewID) {
+  // Buffered, so a client that arrives later binds the bot heroes too.
+  send("RPC_SetParent", MessageTarget::OthersBuffered, index, team, viewID);
+}
+void HeroRPC_Functions::SendAttackAnimator(bool state) { send("RPC_AttackAnimator", MessageTarget::Others, state); }
+void HeroRPC_Functions::SendShoot() { send("RPC_Shoot", MessageTarget::Others); }
+void HeroRPC_Functions::SendSetInfor(int team, const std::string& name, int playerID) {
+  send("RPC_SetInfor", MessageTarget::OthersBuffered, team, name, playerID);
+}
+void HeroRPC_Functions::SendTakeDamage(float damage, int otherID) {
+  send("RPC_TakeDamage", MessageTarget::Others, damage, otherID);
+}
+void HeroRPC_Functions::SendDeath(int killerID) { send("RPC_Death", MessageTarget::Others, killerID); }
+void HeroRPC_Functions::SendRespawn() { send("RPC_Respawn", MessageTarget::Others); }
+void HeroRPC_Functions::SendStartWaitRespawn() { send("RPC_StartWaitRespawn", MessageTarget::Others); }
+void HeroRPC_Functions::SendJumpAnimator(bool state) { send("RPC_JumpAnimator", MessageTarget::Others, state); }
+void HeroRPC_Functions::SendReload() { send("RPC_ReloadAnimator", MessageTarget::Others); }
+void HeroRPC_Functions::SendDance(int danceID) { send("RPC_Dance", MessageTarget::Others, danceID); }
+void HeroRPC_Functions::SendCancelDance() { send("RPC_CancelDance", MessageTarget::Others); }
+void HeroRPC_Functions::SendWereHelmet(const std::string& helmet) {
+  send("RPC_WereHelmet", MessageTarget::OthersBuffered, helmet);
+}
+void HeroRPC_Functions::SendWereMisc(const std::string& misc) { send("RPC_WereMisc", MessageTarget::OthersBuffered, misc); }
+void HeroRPC_Functions::SendSwitchWeapon(int weapon) { send("RPC_SwitchWeapon", MessageTarget::Others, weapon); }
+void HeroRPC_Functions::SendSetMedicgunState(bool state) { send("RPC_MedicMedigun", MessageTarget::Others, state); }
+void HeroRPC_Functions::SendtargetMedicgun(int characterID, float currentHealth) {
+  send("RPC_SetMedicTarget", MessageTarget::Others, characterID, currentHealth);
+}
+void HeroRPC_Functions::SendSpyUltimate(bool state) { send("RPC_SpyUltimate", MessageTarget::Others, state); }
+void HeroRPC_Functions::SendValiBackHome() { send("RPC_ValiBackHome", MessageTarget::Others); }
+void HeroRPC_Functions::SendDeployGame() { send("RPC_DeployBoom", MessageTarget::Others); }
+void HeroRPC_Functions::SendDeployBoomEndGame() { send("RPC_DeployBoomEndGame", MessageTarget::Others); }
+
+bool HeroRPC_Functions::fromOwner(std::string_view name, const MessageInfo& info) const {
+  const Character* c = character.get();
+  if (c != nullptr && c->ownerActor() == info.sender) return true;
+  drop(name, "only the hero's owner sends it");
+  return false;
+}
+
+void HeroRPC_Functions::drop(std::string_view name, std::string_view why) const {
+  world().log().warn("{} for hero '{}' dropped: {}", name, gameObject().name(), why);
+}
+
+void HeroRPC_Functions::notBuilt(std::string_view name) const {
+  world().log().debug("{} for hero '{}': its effect is not built yet", name, gameObject().name());
+}
+
+void HeroRPC_Functions::registerStateMessages(NetworkView& v) {
+  v.handle<int, std::string, int>(*this, "RPC_SetInfor", [this](int team, std::string name, int id, const MessageInfo& info) {
+    if (!fromOwner("RPC_SetInfor", info)) return;
+    if (!isPlayableTeam(team)) return drop("RPC_SetInfor", "team out of range");
+    if (!plausibleId(id, info.sender)) return drop("RPC_SetInfor", "player id out of range");
+    if (Character* c = character.get()) c->SetInfor(team, name, id);
+  });
+  v.handle<int, int, int>(*this, "RPC_SetParent", [this](int index, int team, int viewID, const MessageInfo& info) {
+    if (!fromOwner("RPC_SetParent", info)) return;
+    if (!validSlot(world(), team, index)) return drop("RPC_SetParent", "slot out of range");
+    if (Character* c = character.get()) c->SetParentAndSkin(index, team, viewID);
+  });
+  v.handle<float, int>(*this, "RPC_TakeDamage", [this](float damage, int otherID, const MessageInfo& info) {
+    if (!fromOwner("RPC_TakeDamage", info)) return;
+    if (!std::isfinite(damage) || damage < 0.0f) return drop("RPC_TakeDamage", "damage not a finite amount >= 0");
+    if (HealthController* h = gameObject().getComponent<HealthController>()) h->TakeDamage(damage, otherID);
+  });
+  v.handle<int>(*this, "RPC_Death", [this](int killerID, const MessageInfo& info) {
+    if (!fromOwner("RPC_Death", info)) return;
+    if (HealthController* h = gameObject().getComponent<HealthController>()) h->Death(killerID);
+  });
+  v.handle<>(*this, "RPC_StartWaitRespawn", [this](const MessageInfo& info) {
+    if (!fromOwner("RPC_StartWaitRespawn", info)) return;
+    if (HealthController* h = gameObject().getComponent<HealthController>()) h->StartWaitRespawn();
+  });
+  v.handle<>(*this, "RPC_Respawn", [this](const MessageInfo& info) {
+    if (!fromOwner("RPC_Respawn", info)) return;
+    if (HealthController* h = gameObject().getComponent<HealthController>()) h->Respawn();
+  });
+}
+
+void HeroRPC_Functions::registerAnimatorMessages(NetworkView& v) {
+  v.handle<float, float>(*this, "RPC_MomentAnimator", [this](float x, float y, const MessageInfo& info) {
+    if (!fromOwner("RPC_MomentAnimator", info)) return;
+    if (!std::isfinite(x) || !std::isfinite(y)) return drop("RPC_MomentAnimator", "not finite");
+    if (Animator* a = animator_.get()) {
+      a->setFloat("X", x);
+      a->setFloat("Y", y);
+    }
+  });
+  v.handle<bool>(*this, "RPC_AttackAnimator", [this](bool state, const MessageInfo& info) {
+    if (!fromOwner("RPC_AttackAnimator", info)) return;
+    if (Animator* a = animator_.get()) a->setBool("Shoot", state);
+  });
+  v.handle<bool>(*this, "RPC_JumpAnimator", [this](bool state, const MessageInfo& info) {
+    if (!fromOwner("RPC_JumpAnimator", info)) return;
+    if (Animator* a = animator_.get()) a->setBool("Jump", state);
+  });
+  v.handle<>(*this, "RPC_ReloadAnimator", [this](const MessageInfo& info) {
+    if (!fromOwner("RPC_ReloadAnimator", info)) return;
+    if (Animator* a = animator_.get()) a->setTrigger("Reload");
+  });
+}
+
+void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
+  v.handle<std::string>(*this, "RPC_WereHelmet", [this](std::string helmet, const MessageInfo& info) {
+    if (!fromOwner("RPC_WereHelmet", info)) return;
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->WearHelmet(helmet);
+  });
+  v.handle<std::string>(*this, "RPC_WereMisc", [this](std::string misc, const MessageInfo& info) {
+    if (!fromOwner("RPC_WereMisc", info)) return;
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->WearMisc(misc);
+  });
+  v.handle<int>(*this, "RPC_SwitchWeapon", [this](int weapon, const MessageInfo& info) {
+    if (!fromOwner("RPC_SwitchWeapon", info)) return;
+    if (weapon != 0 && weapon != 1) return drop("RPC_SwitchWeapon", "weapon out of range");
+    notBuilt("RPC_SwitchWeapon");
+  });
+  v.handle<int>(*this, "RPC_Dance", [this](int danceID, const MessageInfo& info) {
+    if (!fromOwner("RPC_Dance", info)) return;
+    if (danceID < 0) return drop("RPC_Dance", "dance id out of range");
+    notBuilt("RPC_Dance");
+  });
+  v.handle<int, float>(*this, "RPC_SetMedicTarget", [this](int, float health, const MessageInfo& info) {
+    if (!fromOwner("RPC_SetMedicTarget", info)) return;
+    if (!std::isfinite(health)) return drop("RPC_SetMedicTarget", "health not finite");
+    notBuilt("RPC_SetMedicTarget");
+  });
+  v.handle<>(*this, "RPC_ValiBackHome", [this](const MessageInfo& info) {
+    const RealtimeClient* net = world().system<RealtimeClient>();
+    if (net == nullptr || info.sender != net->masterActor()) {
+      return drop("RPC_ValiBackHome", "only the master client sends it");
+    }
+    notBuilt("RPC_ValiBackHome");
+  });
+  for (const char* name : {"RPC_Shoot", "RPC_CancelDance", "RPC_DeployBoom", "RPC_DeployBoomEndGame"}) {
+    std::string label = name;
+    v.handle<>(*this, name, [this, label](const MessageInfo& info) {
+      if (fromOwner(label, info)) notBuilt(label);
+    });
+  }
+  for (const char* name : {"RPC_MedicMedigun", "RPC_SpyUltimate"}) {
+    std::string label = name;
+    v.handle<bool>(*this, name, [this, label](bool, const MessageInfo& info) {
+      if (fromOwner(label, info)) notBuilt(label);
+    });
+  }
+}
+
+}  // namespace skirmish

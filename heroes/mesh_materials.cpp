@@ -1,0 +1,10 @@
+#include "heroes/mesh_materials.h"
+
+namespace skirmish {
+
+void MeshMaterials::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.get("materials", materials_);
+}
+
+}  // namespace skirmish

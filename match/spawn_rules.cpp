@@ -1,0 +1,60 @@
+#include "match/spawn_rules.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace skirmish {
+
+namespace {
+constexpr int kPlaces = 5;
+constexpr int kMaxSpawningPosition = 5;
+
+void topUp(std::vector<BotPlacement>& out, Team team, int k, int players, int present, int firstId) {
+  for (int i = 0; i <= kPlaces - 1 - present; ++i) {
+    if (i % players == k) out.push_back({team, i, i + present, firstId + i});
+  }
+}
+}  // namespace
+
+std::vector<BotPlacement> botShare(int mode, int k, int players, int c0, int c1) {
+  std::vector<BotPlacement> out;
+  if (mode == static_cast<int>(GameMode::Impostor) || k < 0 || k > kMaxSpawningPosition || players < 1) return out;
+  topUp(out, kTeamRed, k, players, c0, c0 + c1 + 20);
+  if (mode != static_cast<int>(GameMode::RobotWaves)) topUp(out, kTeamBlue, k, players, c1, 25 + c1);
+  return out;
+}
+
+std::vector<BotPlacement> robotShare(int k, int players) {
+  std::vector<BotPlacement> out;
+  if (k < 0 || k > kMaxSpawningPosition || players < 1) return out;
+  for (int i = 0; i < kPlaces; ++i) {
+    if (i % players == k) out.push_back({kTeamBlue, i, i, 40 + i});
+  }
+  return out;
+}
+
+std::vector<DanceButton> fittingDances(const std::vector<ItemInstance>& owned,
+                                       const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
+  std::vector<DanceButton> out;
+  for (const ItemInstance& item : owned) {
+    if (item.itemClass != "dance") continue;
+    auto it = std::find_if(catalogue.begin(), catalogue.end(),
+                           [&](const CatalogueItem& c) { return c.itemId == item.itemId; });
+    if (it == catalogue.end()) continue;
+    const auto& tags = it->tags;
+    const bool fits = std::any_of(tags.begin(), tags.end(), [&](const std::string& t) {
+      return t == heroName || t == "All" || t == heroName + "2" || t == heroName + "3";
+    });
+    if (!fits) continue;
+    const std::string& id = item.itemId;
+    const std::size_t cut = id.find('_');
+    if (cut == std::string::npos || cut == 0) continue;
+    int idDance = 0;
+    const auto [end, ec] = std::from_chars(id.data(), id.data() + cut, idDance);
+    if (ec != std::errc{} || end != id.data() + cut) continue;
+    out.push_back({item.displayName, idDance, id});
+  }
+  return out;
+}
+
+}  // namespace skirmish
