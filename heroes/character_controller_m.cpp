@@ -1,23 +1,351 @@
 #include "heroes/character_controller_m.h"
 
+#include "heroes/align_bones.h"
 #include "heroes/character.h"
+#include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
+#include "heroes/damage.h"
 #include "heroes/hero_rpc_functions.h"
+#include "heroes/take_damage.h"
+#include "heroes/tps_look_at.h"
+#include "match/arena_manager.h"
+#include "match/gui_controller.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
 
 namespace skirmish {
 
-void CharacterControllerM::awake() { character_ = gameObject().getComponent<Character>(); }
+namespace {
+constexpr int kHeavyHeroId = 1;
+constexpr int kSniperHeroId = 2;
+constexpr int kDemomanHeroId = 4;
+constexpr int kMusicDance = 6;
+constexpr int kRandomDances = 7;  // ids 0..6
+constexpr int kPreBattleCooldown = 10;
+constexpr int kImpostorMode = 4;
 
-GameObject* CharacterControllerM::wearItem(const std::string& folder, const std::string& id, GameObject* at) {
-  auto made = world().instantiate(folder + id, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f),
-                                  at != nullptr ? &at->transform() : &transform());
+bool shootsByTrigger(int heroID) { return heroID == kSniperHeroId || heroID == kDemomanHeroId; }
+
+CharacterMovement* movementOf(const Character* hero) {
+  return hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr;
+}
+
+template <class T>
+const T* at(const std::vector<T>& list, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)] : nullptr;
+}
+}  // namespace
+
+void CharacterControllerM::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.objects("shootPoints", shootPoints);
+  config.object("shotPointFPS", shotPointFPS);
+  config.templ("bulletPrefap", bulletPrefap);
+  config.get("shootSound", shootSound);
+  config.get("reloadSound", reloadSound);
+  config.get("timeWaitUltimate", timeWaitUltimate);
+  config.objects("valiVisuals", valiVisuals);
+  config.object("weapon", weapon);
+  config.component("damageNear", damageNear);
+  config.get("timeShot", timeShot);
+  config.get("timeReload", timeReload);
+  config.get("timeFireDelay", timeFireDelay);
+  config.get("clipBulletAmount", clipBulletAmount);
+  config.components("FPSAnimators", FPSAnimators);
+  config.objects("FPSVisuals", FPSVisuals);
+  config.objects("weapons", weapons);
+  config.get("distanceAttacks", distanceAttacks);
+  config.get("weaponIcons", weaponIcons);
+  config.objects("origin", origin);
+  config.get("kazokick", kazokick);
+}
+
+void CharacterControllerM::awake() { character = gameObject().getComponent<Character>(); }
+
+void CharacterControllerM::start() {
+  const Character* hero = character.get();
+  if (const CharacterMovement* movement = movementOf(hero)) animator = movement->animator;
+  if (hero != nullptr && hero->characterStat) damage = hero->characterStat->damage;
+  canUltimate = true;
+  timeWaitUltimateIn = kPreBattleCooldown;
+  if (Damage* near = damageNear.get(); near != nullptr && character) {
+    near->SetAttacker(*character);
+    near->damage = damage;
+  }
+  bulletInClip = clipBulletAmount;
+}
+
+bool CharacterControllerM::dead() const {
+  const Character* hero = character.get();
+  return hero == nullptr || hero->death;
+}
+
+bool CharacterControllerM::mine() const {
+  const Character* hero = character.get();
+  return hero != nullptr && hero->isMine();
+}
+
+bool CharacterControllerM::localPlayer() const {
+  const Character* hero = character.get();
+  return hero != nullptr && hero->gUIController.alive();
+}
+
+Animator* CharacterControllerM::tpsAnimator() const {
+  const CharacterMovement* movement = movementOf(character.get());
+  return movement != nullptr ? movement->TPSAnimator.get() : nullptr;
+}
+
+TPSLookAt* CharacterControllerM::lookAt() const {
+  const Character* hero = character.get();
+  const GameObject* tps = hero != nullptr ? hero->TPS.get() : nullptr;
+  return tps != nullptr ? tps->getComponent<TPSLookAt>() : nullptr;
+}
+
+void CharacterControllerM::StartBattle() {
+  Character* hero = character.get();
+  if (hero == nullptr) return;
+  if (TakeDamage* receiver = hero->takeDamage.get()) receiver->gameObject().setActive(hero->isMine());
+  timeWaitUltimateIn = timeWaitUltimate;
+  ReCanUltimate();
+  if (hero->characterStat) defaultSpeed = hero->characterStat->speed;
+  CancelDance();
+}
+
+// --- firing
+
+void CharacterControllerM::UITouchFireDown() {
+  if (dead()) return;
+  isShoting = true;
+  if (!shootsByTrigger(character->heroID)) {
+    if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendAttackAnimator(true);
+  }
+  startRoutine(FiringLoop());
+}
+
+void CharacterControllerM::UITouchFireUp() { isShoting = false; }
+
+Routine CharacterControllerM::FiringLoop() {
+  const bool heavy = character->heroID == kHeavyHeroId;
+  if (!(heavy && currentWeapon == 1)) co_await Seconds(timeFireDelay);
+  if (heavy && currentWeapon == 0 && isShoting) {
+    if (AudioSource* source = character->audioSource.get()) source->play();
+  }
+  for (;;) {
+    if (!isShoting || dead()) {
+      if (Character* hero = character.get()) {
+        if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendAttackAnimator(false);
+      }
+      co_return;
+    }
+    Fire();
+    co_await NextFrame();
+  }
+}
+
+void CharacterControllerM::Shoot() {
+  _Shoot();
+  if (character && shootsByTrigger(character->heroID)) {
+    if (Animator* a = tpsAnimator()) a->setTrigger("ShootX");
+  }
+}
+
+void CharacterControllerM::_Shoot() {
+  Character* hero = character.get();
+  if (hero == nullptr) return;
+  if (hero->isBot && hero->isMine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
+  }
+  const std::string* sound = at(shootSound, currentWeapon);
+  if (sound != nullptr && !sound->empty() && hero->audioSource) hero->audioSource->playOneShot(*sound);
+}
+
+void CharacterControllerM::_EndShoot() {
+  const Character* hero = character.get();
+  if (hero == nullptr || !hero->isBot) return;
+  if (Damage* near = damageNear.get()) near->gameObject().setActive(false);
+}
+
+// --- reload
+
+void CharacterControllerM::Reload() {
+  if (isReloading) return;
+  Character* hero = character.get();
+  if (hero == nullptr) return;
+  if (hero->isMine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendReload();
+  }
+  const std::string* sound = at(reloadSound, currentWeapon);
+  if (sound != nullptr && !sound->empty() && hero->audioSource) hero->audioSource->playOneShot(*sound);
+  isReloading = true;
+  if (Animator* a = animator.get()) a->setTrigger("Reload");
+  startRoutine(Reloading());
+}
+
+Routine CharacterControllerM::Reloading() {
+  co_await Seconds(timeReload);
+  _EndReload();
+}
+
+void CharacterControllerM::_EndReload() {
+  isReloading = false;
+  bulletInClip = clipBulletAmount;
+}
+
+// --- weapons
+
+void CharacterControllerM::SwitchWeapon(int index) {
+  if (FPSVisuals.size() < 2 || index < 0 || index > 1) {
+    currentWeapon = 0;
+    return;
+  }
+  currentWeapon = index;
+  Character* hero = character.get();
+  if (hero != nullptr && hero->isMine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendSwitchWeapon(index);
+  }
+  for (const Ref<GameObject>& v : FPSVisuals) {
+    if (GameObject* o = v.get()) o->setActive(false);
+  }
+  if (GameObject* w = weapon.get()) w->setActive(false);
+  if (const Ref<GameObject>* next = at(weapons, index)) weapon = *next;
+  if (GameObject* w = weapon.get()) w->setActive(true);
+  if (GameObject* v = FPSVisuals[static_cast<std::size_t>(index)].get()) v->setActive(true);
+  if (TPSLookAt* solver = lookAt()) {
+    if (const Ref<GameObject>* o = at(origin, index)) solver->aim = *o;
+  }
+  if (CharacterMovement* movement = movementOf(hero)) {
+    if (const Ref<Animator>* fps = at(FPSAnimators, index)) movement->FPSAnimator = *fps;
+    if (hero->FPSMode) movement->SetFPSMode();
+  }
+  if (Animator* a = tpsAnimator()) {
+    a->setInteger("Weapon", index);
+    a->setTrigger("SwitchWeapon");
+  }
+  if (const float* reach = at(distanceAttacks, index); reach != nullptr && hero != nullptr) hero->distanceActtack = *reach;
+}
+
+// --- ultimate
+
+void CharacterControllerM::Ultimate() {
+  if (!canUltimate || dead()) return;
+  canUltimate = false;
+  startRoutine(UltimateCooldown());
+}
+
+Routine CharacterControllerM::UltimateCooldown() {
+  co_await Seconds(static_cast<float>(timeWaitUltimateIn));
+  canUltimate = true;
+  ReCanUltimate();
+}
+
+void CharacterControllerM::ReCanUltimate() {
+  canUltimate = true;
+  if (localPlayer() && !character->FPSMode) SwitchFPS();
+}
+
+void CharacterControllerM::Fun() { Dance(world().random().range(0, kRandomDances)); }
+
+// --- views
+
+void CharacterControllerM::SwitchFPS() {
+  Character* hero = character.get();
+  if (!localPlayer() || dead() || hero->FPSMode) return;
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->PlayerCharacterFPS();
+  if (CharacterMovement* movement = movementOf(hero)) movement->SetFPSMode();
+  hero->FPSMode = true;
+  if (dancing) CancelDance();
+}
+
+void CharacterControllerM::SwitchTPS() {
+  Character* hero = character.get();
+  if (!localPlayer() || !hero->FPSMode) return;
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->PlayerCharacterTPS();
+  if (CharacterMovement* movement = movementOf(hero)) movement->SetTPSMode();
+  hero->FPSMode = false;
+}
+
+void CharacterControllerM::PlayerSeeTPS(std::function<void()> callBack, float delay) {
+  SwitchTPS();
+  if (callBack) startRoutine(CallAfter(std::move(callBack), delay));
+}
+
+Routine CharacterControllerM::CallAfter(std::function<void()> callBack, float delay) {
+  co_await Seconds(delay);
+  callBack();
+}
+
+// --- dances
+
+void CharacterControllerM::Dance(int danceId) {
+  Character* hero = character.get();
+  if (dead() || hero->isROBOT) return;
+  dancing = true;
+  if (TPSLookAt* solver = lookAt()) solver->setEnabled(false);
+  if (hero->isMine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendDance(danceId);
+    ArenaManager* arena = ArenaManager::instan(world());
+    if (danceId == kMusicDance && !hero->isBot && arena != nullptr && arena->audioSource) {
+      arena->audioSource->stop();
+      if (!kazokick.empty()) arena->audioSource->playOneShot(kazokick);
+    }
+  }
+  if (localPlayer()) SwitchTPS();
+  CharacterMovement* movement = movementOf(hero);
+  if (movement != nullptr) movement->StartDancing();
+  if (Animator* a = tpsAnimator()) {
+    a->setApplyRootMotion(true);
+    a->setBool("Dancing", true);
+    a->setInteger("DanceId", danceId);
+    a->setTrigger("Dance");
+  }
+  if (GameObject* w = weapon.get()) w->setActive(false);
+  lastDanceID = danceId;
+}
+
+void CharacterControllerM::CancelDance() {
+  Character* hero = character.get();
+  if (hero != nullptr && hero->isMine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendCancelDance();
+  }
+  if (Animator* a = tpsAnimator()) a->setBool("Dancing", false);
+  _DanceEnd();
+}
+
+void CharacterControllerM::_DanceEnd() {
+  Character* hero = character.get();
+  if (hero == nullptr || hero->isROBOT || !dancing) return;
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena != nullptr && arena->gameMode == kImpostorMode && arena->endGame) {
+    Dance(world().random().range(0, kRandomDances));
+    dancing = false;
+    return;
+  }
+  dancing = false;
+  if (localPlayer()) SwitchFPS();
+  if (CharacterMovement* movement = movementOf(hero)) movement->FinishDancing();
+  if (Animator* a = tpsAnimator()) a->setApplyRootMotion(false);
+  if (GameObject* w = weapon.get()) w->setActive(true);
+  if (TPSLookAt* solver = lookAt()) solver->setEnabled(true);
+  const GUIController* gui = arena != nullptr ? arena->gUIController.get() : nullptr;
+  const bool musicOn = gui == nullptr || !gui->offMusic;
+  if (hero->isMine() && !hero->isBot && lastDanceID == kMusicDance && musicOn && arena != nullptr && arena->audioSource) {
+    arena->audioSource->stop();
+    arena->audioSource->play();
+  }
+}
+
+// --- cosmetics
+
+GameObject* CharacterControllerM::wearItem(const std::string& folder, const std::string& id, GameObject* parent) {
+  auto made = world().instantiate(folder + id, Vec3(0.0f), kIdentityRotation,
+                                  parent != nullptr ? &parent->transform() : &transform());
   if (!made) {
-    world().log().info("no item template {}{}: nothing worn", folder, id);
+    world().log().info("no item template {}{}: nothing worn", folder, plainName(id));
     return nullptr;
   }
   GameObject* item = made.value();
   item->transform().setLocalPosition(Vec3(0.0f));
-  item->transform().setLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  item->transform().setLocalRotation(kIdentityRotation);
   return item;
 }
 
@@ -26,16 +354,16 @@ void CharacterControllerM::WearHelmet(const std::string& helmet) {
     world().log().warn("helmet '{}' refused", plainName(helmet));
     return;
   }
-  Character* hero = character_.get();
+  Character* hero = character.get();
   if (hero != nullptr && hero->isMine()) {
     if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendWereHelmet(helmet);
   }
-  if (GameObject* old = helmetObject_.get()) world().destroy(*old);
+  if (GameObject* old = helmetObj.get()) world().destroy(*old);
   helmet_ = helmet;
   const CharacterStat* stat = hero != nullptr ? hero->characterStat.get() : nullptr;
-  helmetObject_ = wearItem("Items/Helmets/", helmet, stat != nullptr ? stat->helmetPos.get() : nullptr);
-  if (stat != nullptr && helmetObject_) {
-    if (GameObject* d = stat->defaultHelmet.get()) d->setActive(false);
+  helmetObj = wearItem("Items/Helmets/", helmet, stat != nullptr ? stat->helmetPos.get() : nullptr);
+  if (stat != nullptr) {
+    if (GameObject* d = stat->defaultHelmet.get()) d->setActive(!helmetObj);
   }
 }
 
@@ -44,14 +372,24 @@ void CharacterControllerM::WearMisc(const std::string& misc) {
     world().log().warn("item '{}' refused", plainName(misc));
     return;
   }
-  Character* hero = character_.get();
+  Character* hero = character.get();
   if (hero != nullptr && hero->isMine()) {
     if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendWereMisc(misc);
   }
-  if (GameObject* old = miscObject_.get()) world().destroy(*old);
+  if (GameObject* old = miscObj.get()) world().destroy(*old);
   misc_ = misc;
+  alignBones = Ref<AlignBones>();
   const CharacterStat* stat = hero != nullptr ? hero->characterStat.get() : nullptr;
-  miscObject_ = wearItem("Items/Miscs/", misc, stat != nullptr ? stat->bone.get() : nullptr);
+  miscObj = wearItem("Items/Miscs/", misc, hero != nullptr ? hero->TPS.get() : nullptr);
+  GameObject* item = miscObj.get();
+  if (item == nullptr) return;
+  AlignBones* follower = item->getComponentInChildren<AlignBones>(true);
+  if (follower == nullptr) return;
+  alignBones = Ref<AlignBones>(follower);
+  if (stat != nullptr && stat->bone) follower->Setup(*stat->bone, hero->team, hero);
+  if (stat != nullptr) {
+    if (GameObject* off = stat->forNeedTurnOff.get()) off->setActive(!follower->needTurnOff);
+  }
 }
 
 }  // namespace skirmish

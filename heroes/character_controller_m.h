@@ -1,35 +1,129 @@
 #pragma once
-// The hero's weapon and ability controller. The class controllers derive from it; what
-// is here so far is what every hero does the same way: wearing cosmetics.
+// The hero's weapon and ability controller: what every hero does the same way (the
+// firing loop, ammunition and reload, two weapon slots, the ultimate cooldown, the view
+// switches, dances and cosmetics). Each hero class derives from it and fills in `Fire`,
+// `_Shoot` and the rest. The same object serves the local player, bots and copies.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 
 namespace skirmish {
 
+class Animator;
+class AlignBones;
 class Character;
+class Damage;
+class TPSLookAt;
 
 class CharacterControllerM : public Component {
  public:
+  void configure(ConfigReader& config) override;
   void awake() override;
+  void start() override;
+
+  virtual void StartRun() {}
+  virtual void _StartReload() {}
+  virtual void _EndReload();
+  // The third-person shot of every copy, made without checks.
+  virtual void _Shoot();
+  // The fire button (HUD) or a bot: starts a firing loop of its own.
+  virtual void UITouchFireDown();
+  virtual void UITouchFireUp();
+  // The owner's first-person shot, with rate and ammunition checks; called every frame
+  // the fire button is held.
+  virtual void Fire() {}
+  virtual void _EndShoot();
+  virtual void Ultimate();
+  virtual void FinishUltimate() {}
+  virtual void ReCanUltimate();
+  virtual void SwitchWeapon(int index);
+
+  // Arms the hero when the battle starts.
+  void StartBattle();
+  // A copy's shot (RPC_Shoot) or a bot's animation event.
+  void Shoot();
+  void Reload();
+  // The pre-battle ultimate: a random dance.
+  void Fun();
+  void SwitchFPS();
+  void SwitchTPS();
+  // The overview camera now and, after `delay` seconds, `callBack` (if any).
+  void PlayerSeeTPS(std::function<void()> callBack, float delay);
+  void Dance(int danceId);
+  void CancelDance();
+  // The end of a dance clip (or a cancel).
+  void _DanceEnd();
 
   // Puts on "Items/Helmets/<id>" at the helmet point (hiding the default helmet) or
-  // "Items/Miscs/<id>" on the root bone; the owner tells every client, those that join
+  // "Items/Miscs/<id>" on the model root; the owner tells every client, those that join
   // later included. A name that could leave its folder is refused; an item without a
-  // template wears nothing.
+  // template wears nothing and keeps the default helmet.
   void WearHelmet(const std::string& helmet);
   void WearMisc(const std::string& misc);
 
   const std::string& helmet() const { return helmet_; }
   const std::string& misc() const { return misc_; }
+  int clipBullets() const { return bulletInClip; }
+  bool reloading() const { return isReloading; }
+  bool shooting() const { return isShoting; }
+  float ultimateCooldown() const { return static_cast<float>(timeWaitUltimateIn); }
+
+  Ref<Character> character;
+  std::vector<Ref<GameObject>> shootPoints;
+  Ref<GameObject> shotPointFPS;
+  TemplateRef bulletPrefap;
+  int nextShootPoint = 0;
+  std::vector<std::string> shootSound;
+  std::vector<std::string> reloadSound;
+  float damage = 0.0f;
+  int timeWaitUltimate = 30;
+  bool canUltimate = true;
+  bool dancing = false;
+  bool isHoldVali = false;
+  std::vector<Ref<GameObject>> valiVisuals;
+  Ref<GameObject> weapon;
+  Ref<GameObject> helmetObj;
+  Ref<Damage> damageNear;
+  float timeShot = 0.2f;
+  float timeReload = 1.5f;
+  float timeFireDelay = 0.0f;
+  int clipBulletAmount = 10;
+  std::vector<Ref<Animator>> FPSAnimators;
+  std::vector<Ref<GameObject>> FPSVisuals;
+  std::vector<Ref<GameObject>> weapons;
+  int currentWeapon = 0;
+  std::vector<float> distanceAttacks;
+  std::vector<std::string> weaponIcons;
+  Ref<AlignBones> alignBones;
+  std::vector<Ref<GameObject>> origin;
+  std::string kazokick;  // the clip of dance 6
+
+ protected:
+  Ref<Animator> animator;
+  float timeNextShot = 0.0f;
+  int bulletInClip = 0;
+  bool isReloading = false;
+  bool isShoting = false;
+  Ref<GameObject> miscObj;
 
  private:
+  bool dead() const;
+  bool mine() const;
+  bool localPlayer() const;
+  Animator* tpsAnimator() const;
+  TPSLookAt* lookAt() const;
+  Routine FiringLoop();
+  Routine Reloading();
+  Routine UltimateCooldown();
+  Routine CallAfter(std::function<void()> callBack, float delay);
   GameObject* wearItem(const std::string& folder, const std::string& id, GameObject* at);
 
-  Ref<Character> character_;
-  Ref<GameObject> helmetObject_;
-  Ref<GameObject> miscObject_;
+  int timeWaitUltimateIn = 10;
+  float defaultSpeed = 5.0f;
+  int lastDanceID = -1;
   std::string helmet_;
   std::string misc_;
 };

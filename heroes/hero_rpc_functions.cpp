@@ -5,6 +5,7 @@
 #include "heroes/character.h"
 #include "heroes/character_controller_m.h"
 #include "heroes/health_controller.h"
+#include "heroes/medkit_controller.h"
 #include "match/arena_manager.h"
 #include "platform/animation.h"
 #include "platform/realtime/realtime_client.h"
@@ -83,6 +84,7 @@ void HeroRPC_Functions::SendSpyUltimate(bool state) { send("RPC_SpyUltimate", Me
 void HeroRPC_Functions::SendValiBackHome() { send("RPC_ValiBackHome", MessageTarget::Others); }
 void HeroRPC_Functions::SendDeployGame() { send("RPC_DeployBoom", MessageTarget::Others); }
 void HeroRPC_Functions::SendDeployBoomEndGame() { send("RPC_DeployBoomEndGame", MessageTarget::Others); }
+void HeroRPC_Functions::SendPickupMedkit(int place) { send("RPC_PickupMedkit", MessageTarget::OthersBuffered, place); }
 
 bool HeroRPC_Functions::fromOwner(std::string_view name, const MessageInfo& info) const {
   const Character* c = character.get();
@@ -128,6 +130,13 @@ void HeroRPC_Functions::registerStateMessages(NetworkView& v) {
     if (!fromOwner("RPC_Respawn", info)) return;
     if (HealthController* h = gameObject().getComponent<HealthController>()) h->Respawn();
   });
+  v.handle<int>(*this, "RPC_PickupMedkit", [this](int place, const MessageInfo& info) {
+    if (!fromOwner("RPC_PickupMedkit", info)) return;
+    MedkitController* medkit = MedkitController::atPlace(world(), place);
+    // Already gone here (an empty place, or the other toucher of a near tie): nothing to do.
+    if (medkit == nullptr) return;
+    if (Character* c = character.get()) medkit->TakenBy(*c);
+  });
 }
 
 void HeroRPC_Functions::registerAnimatorMessages(NetworkView& v) {
@@ -165,12 +174,12 @@ void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
   v.handle<int>(*this, "RPC_SwitchWeapon", [this](int weapon, const MessageInfo& info) {
     if (!fromOwner("RPC_SwitchWeapon", info)) return;
     if (weapon != 0 && weapon != 1) return drop("RPC_SwitchWeapon", "weapon out of range");
-    notBuilt("RPC_SwitchWeapon");
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->SwitchWeapon(weapon);
   });
   v.handle<int>(*this, "RPC_Dance", [this](int danceID, const MessageInfo& info) {
     if (!fromOwner("RPC_Dance", info)) return;
     if (danceID < 0) return drop("RPC_Dance", "dance id out of range");
-    notBuilt("RPC_Dance");
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->Dance(danceID);
   });
   v.handle<int, float>(*this, "RPC_SetMedicTarget", [this](int, float health, const MessageInfo& info) {
     if (!fromOwner("RPC_SetMedicTarget", info)) return;
@@ -184,7 +193,15 @@ void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
     }
     notBuilt("RPC_ValiBackHome");
   });
-  for (const char* name : {"RPC_Shoot", "RPC_CancelDance", "RPC_DeployBoom", "RPC_DeployBoomEndGame"}) {
+  v.handle<>(*this, "RPC_Shoot", [this](const MessageInfo& info) {
+    if (!fromOwner("RPC_Shoot", info)) return;
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->Shoot();
+  });
+  v.handle<>(*this, "RPC_CancelDance", [this](const MessageInfo& info) {
+    if (!fromOwner("RPC_CancelDance", info)) return;
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->CancelDance();
+  });
+  for (const char* name : {"RPC_DeployBoom", "RPC_DeployBoomEndGame"}) {
     std::string label = name;
     v.handle<>(*this, name, [this, label](const MessageInfo& info) {
       if (fromOwner(label, info)) notBuilt(label);

@@ -41,6 +41,8 @@ class HeroRPC_Functions : public Component {
   void SendValiBackHome();
   void SendDeployGame();
   void SendDeployBoomEndGame();
+  // The hero took the medkit on that place (buffered: a later joiner must not show it).
+  void SendPickupMedkit(int place);
 
   Ref<Character> character;
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frontend/game_manager_all.h"
 #include "heroes/character.h"
+#include "heroes/medkit_controller.h"
 #include "match/arena_rpc_functions.h"
 #include "match/gui_controller.h"
 #include "match/home_conrtoller.h"
@@ -150,9 +152,19 @@ void ArenaManager::start() {
     if (gm != nullptr) playerHero = gm->user.character_use;
   }
   startTimeRespawn = maxTimeRespawn;
+  shareMedkitSeed(world().random().range(1, std::numeric_limits<int>::max()));
   if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->OnThisLoaded(localActor());
   startRoutine(WaitTimeOutPlayerJoin());
   if (allLoadedBeforeStart_) AllPlayerLoaded();
+}
+
+void ArenaManager::shareMedkitSeed(int seed) {
+  if (!isMaster()) return;
+  RealtimeClient* net = world().system<RealtimeClient>();
+  if (net == nullptr || !net->inRoom()) return;
+  if (Status s = net->setRoomProperties({{std::string(MedkitController::kSeedProperty), seed}}); !s) {
+    world().log().warn("medkit seed not shared: {}", s.error());
+  }
 }
 
 void ArenaManager::chooseTeam() {
@@ -396,6 +408,8 @@ void ArenaManager::BeginEndGame() {
     playClip(audioClips[0], 0.75f);
   }
   endGame = true;
+  // Cleared so the next match's medkits wait for their own seed, not this one.
+  shareMedkitSeed(0);
   world().setTimeScale(1.0f);
   if (GUIController* g = gUIController.get()) g->ShowResultEndGame();
 }

@@ -147,6 +147,8 @@ class ArenaManager : public Component {
   void countdownFinished();
   void TimeUp();
   void chooseImpostors();
+  // Master: the room property every client draws its medkits from.
+  void shareMedkitSeed(int seed);
   void openGates();
   void playClip(const std::string& clip, float volume = 1.0f);
   std::string clockText(int left) const;

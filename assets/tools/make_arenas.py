@@ -207,7 +207,8 @@ class Arena:
             objects.append(points(f"AISpawnTeam{team}", "P", self.ai_spawns[team]))
         objects.append(points("PathPoints", "Point", [(p, 0.0) for p in self.path_points]))
         objects.append({"name": "Medkits", "children": [
-            {"name": f"Medkit{i}", "tag": "Medkit", "position": r3(p)} for i, p in enumerate(self.medkits)]})
+            {"name": f"Medkit{i}", "template": "Items/Medkit", "tag": "Medkit", "position": r3(p)}
+            for i, p in enumerate(self.medkits)]})
         cams = []
         for i, (pos, rot) in enumerate(self.cams):
             cams.append({"name": f"Cam{i}", "tag": "MainCamera", "active": i == 0, "position": r3(pos), "rotation": r3(rot)})

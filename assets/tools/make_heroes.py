@@ -10,6 +10,7 @@ values (speeds, damage, timings) are added to these files by the hero work.
 Run from anywhere: python3 assets/tools/make_heroes.py
 """
 
+import json
 import sys
 from pathlib import Path
 
@@ -105,6 +106,42 @@ def third_person_points(weapons, forward):
     return points
 
 
+SPINE = "TPS/Hips/Spine"
+TPS_WEAPON = "TPS/Hips/Spine/Spine1/Spine2/RightHand/Weapon"
+GROUND_MASK = (1 << 0) | (1 << 9)  # Default and Ground
+
+
+def aim_origins(weapons):
+    """Per weapon, the third-person point the aim solver turns towards the target."""
+    first = third_person_points(weapons, 0)
+    muzzle = f"{TPS_WEAPON}/{first[0]['name']}" if first and first[0]["name"].startswith("shootPoint") else TPS_WEAPON
+    return [muzzle if kind in ("muzzle", "muzzles") else TPS_WEAPON for kind in weapons]
+
+
+def controller(name, weapons, reach):
+    """The shared controller's wiring; the class values come with the hero classes."""
+    points = [p["name"] for p in third_person_points(weapons, 0) if p["name"].startswith("shootPoint")]
+    c = {"type": "CharacterControllerM",
+         "shootPoints": [f"{TPS_WEAPON}/{p}" for p in points],
+         "weapon": f"{TPS_WEAPON}/WeaponModel0",
+         "weapons": [f"{TPS_WEAPON}/WeaponModel{i}" for i in range(len(weapons))],
+         "FPSVisuals": [f"FPS/Weapon{i}" for i in range(len(weapons))],
+         "FPSAnimators": [f"FPS/Weapon{i}" for i in range(len(weapons))],
+         "distanceAttacks": [reach] * len(weapons),
+         "origin": aim_origins(weapons),
+         "timeWaitUltimate": 30, "kazokick": f"{name}_Kazokick"}
+    if weapons[0] in ("muzzle", "muzzles"):
+        c["shotPointFPS"] = "FPS/Weapon0/RightHand/Weapon/shotPointFPS"
+    return c
+
+
+def movement():
+    return {"type": "CharacterMovement", "groundCheck": "groundCheck", "groundMask": GROUND_MASK,
+            "gravity": -25.0, "groundDistance": 0.4, "jumpHeight": 5.0, "rotationSpeed": 0.25,
+            "FPS": "FPS", "TPS": "TPS", "targetLook": "targetLook", "targetForLook": "FPS/targetForLook",
+            "TPSAnimator": "TPS", "FPSAnimator": "FPS/Weapon0", "FPSMoment": "FPS/View"}
+
+
 def mesh(name, team="Red"):
     return {"type": "MeshMaterials", "materials": [f"{name}_{team}"]}
 
@@ -126,8 +163,10 @@ def skeleton(name, height, weapons):
     fires = [obj(f"Fire{i}", (0.15 * (1 - 2 * i), 0, 0), active=False) for i in range(2)]
     hips = obj("Hips", (0, 1.0 * k, 0), children=[obj("Spine", (0, 0.1 * k, 0), children=[spine1])] + fires)
     animator = {"type": "Animator", "controller": f"animators/heroes/{name}_TPS.json", "applyRootMotion": False}
+    solver = {"type": "TPSLookAt", "target": "targetLook", "aim": aim_origins(weapons)[0],
+              "iterations": 10, "weight": 0.1, "boneTransforms": [SPINE, f"{SPINE}/Spine1", f"{SPINE}/Spine1/Spine2"]}
     body = obj("Body", components=[mesh(f"{name}_Body")])
-    return obj("TPS", components=[animator], children=[body, hips])
+    return obj("TPS", components=[animator, {"type": "AnimatorHelper"}, solver], children=[body, hips])
 
 
 def first_person(name, height, weapons):
@@ -185,7 +224,9 @@ def hero(name, height, radius, weapons):
                           "weapon1": f"{tps_weapon}/WeaponModel1", "weapon1Materials": blue("Weapon1")})
     # First, so every hero component finds the view in its awake. Hero views are spawned:
     # their ids come from the owner's range.
-    components.insert(0, {"type": "NetworkView"})
+    # One observed value: the owner's look pitch, so every copy aims (and shoots) where
+    # the owner aims.
+    components.insert(0, {"type": "NetworkView", "observedValues": 1})
     components += [
         {"type": "AudioSource", "volume": 1.0},
         {"type": "CharacterStat", "maxHealth": health, "speed": speed, "damage": damage,
@@ -194,7 +235,8 @@ def hero(name, height, radius, weapons):
         {"type": "HealthController", "maxHealth": health, "HeadUI": "HeadUI", "effectSpeed": 0.005,
          "fires": ["TPS/Hips/Fire0", "TPS/Hips/Fire1"]},
         character,
-        {"type": "CharacterControllerM"},
+        movement(),
+        controller(name, weapons, reach),
         {"type": "HeroRPC_Functions"},
     ]
     head_ui = obj("HeadUI", (0, height + 0.4, 0), children=[
@@ -221,7 +263,69 @@ def hero(name, height, radius, weapons):
     return {"name": name, "tag": "Player", "layer": LAYER_HERO, "components": components, "children": children}
 
 
+PROJECTILES = TEMPLATES.parent.parent / "Projectiles"
+ITEMS = TEMPLATES.parent.parent / "Items"
+CATALOGUE = TEMPLATES.parent.parent.parent / "config" / "catalogue.json"
+BLAST_RADIUS = 3.0
+
+
+def blast_zone(name, active=True):
+    """A hit zone that hurts each damage receiver once, as it enters."""
+    return obj(name, tag="Bullet", active=active, components=[
+        {"type": "SphereCollider", "radius": BLAST_RADIUS, "isTrigger": True}, {"type": "Damage"}])
+
+
+def projectiles():
+    # The flying rocket carries its record on a child without a collider: only the blast
+    # hurts, so a direct hit counts once.
+    rocket = obj("Rocket", tag="Bullet", components=[
+        {"type": "SphereCollider", "radius": 0.15, "isTrigger": False},
+        {"type": "BulletController", "speed": 30.0, "timeLife": 5.0, "isRocket": True, "radius": 50.0,
+         "timeVFX": 1.0, "hitPrefab": "template:Projectiles/RocketExplosion", "damageManager": "Charge"},
+    ], children=[obj("Charge", components=[{"type": "Damage"}])])
+    bullet = obj("Shot", tag="Bullet", components=[
+        {"type": "SphereCollider", "radius": 0.05, "isTrigger": False}, {"type": "Damage"},
+        {"type": "BulletController", "speed": 80.0, "timeLife": 5.0, "timeVFX": 1.0, "timeTouchTakeDamage": 0.1,
+         "hitPrefab": "template:Projectiles/Impact"}])
+    explosion = obj("RocketExplosion", children=[blast_zone("Blast")])
+    impact = obj("Impact")
+    nade = obj("Grenade", components=[
+        {"type": "Rigidbody", "mass": 1.0, "drag": 0.1, "angularDrag": 0.5, "useGravity": True, "isKinematic": False},
+        {"type": "SphereCollider", "radius": 0.15, "isTrigger": False},
+        {"type": "CapsuleCollider", "radius": 0.25, "height": 0.6, "direction": 2, "isTrigger": True},
+        {"type": "DemomanNadeController", "force": 600.0, "explosion": "Explosion",
+         "nade": "Nade", "damageManager": "Blast", "colliderDamage": "Blast"},
+    ], children=[obj("Nade"), obj("Explosion", active=False), blast_zone("Blast", active=False)])
+    ball = obj("Ball", components=[
+        {"type": "Rigidbody", "mass": 1.0, "useGravity": False, "isKinematic": False},
+        {"type": "SphereCollider", "radius": 0.1, "isTrigger": False}, {"type": "Bullet", "lifeTime": 3.0}])
+    return [rocket, bullet, explosion, impact, nade, ball]
+
+
+def item(entry):
+    """A helmet sits at the helmet point; a miscellaneous item carries bones named like
+    the hero skeleton's, which its follower pairs with the wearer's."""
+    name = entry["ItemId"]
+    if entry["ItemClass"] == "helmet":
+        return "Helmets", obj(name, components=[mesh(name)])
+    bones = obj("Hips", children=[obj("Spine", children=[obj("Spine1", children=[obj("Spine2")])])])
+    follower = {"type": "AlignBones", "m_bone": "Hips", "mesh": "Mesh", "blues": [f"{name}_Blue"],
+                "needTurnOff": name.endswith("_tank")}
+    return "Miscs", obj(name, components=[follower], children=[obj("Mesh", components=[mesh(name)]), bones])
+
+
 def main():
+    PROJECTILES.mkdir(parents=True, exist_ok=True)
+    for p in projectiles():
+        (PROJECTILES / f"{p['name']}.json").write_text(dump(p) + "\n")
+        print(f"wrote templates/Projectiles/{p['name']}.json")
+    for entry in json.loads(CATALOGUE.read_text())["Items"]:
+        if entry["ItemClass"] not in ("helmet", "misc"):
+            continue
+        folder, template = item(entry)
+        (ITEMS / folder).mkdir(parents=True, exist_ok=True)
+        (ITEMS / folder / f"{entry['ItemId']}.json").write_text(dump(template) + "\n")
+        print(f"wrote templates/Items/{folder}/{entry['ItemId']}.json")
     TEMPLATES.mkdir(parents=True, exist_ok=True)
     for name, height, radius, weapons in HEROES:
         (TEMPLATES / f"{name}.json").write_text(dump(hero(name, height, radius, weapons)) + "\n")

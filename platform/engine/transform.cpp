@@ -13,19 +13,22 @@ Mat4 trs(const Vec3& p, const Quat& r, const Vec3& s) {
 }
 }  // namespace
 
+// World values walk up the parents applying each local pose, without building matrices:
+// bones sit deep and the aim solver reads them many times a frame.
 Vec3 Transform::position() const {
-  if (parent_ == nullptr) return localPosition_;
-  return parent_->transformPoint(localPosition_);
+  return parent_ == nullptr ? localPosition_ : parent_->transformPoint(localPosition_);
 }
 
 Quat Transform::rotation() const {
-  if (parent_ == nullptr) return localRotation_;
-  return parent_->rotation() * localRotation_;
+  Quat q = localRotation_;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) q = t->localRotation_ * q;
+  return q;
 }
 
 Vec3 Transform::lossyScale() const {
-  if (parent_ == nullptr) return localScale_;
-  return parent_->lossyScale() * localScale_;
+  Vec3 s = localScale_;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) s *= t->localScale_;
+  return s;
 }
 
 void Transform::setPosition(const Vec3& p) {
@@ -49,10 +52,33 @@ Mat4 Transform::localToWorld() const {
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+  Vec3 v = p;
+  for (const Transform* t = this; t != nullptr; t = t->parent_) {
+    v = t->localRotation_ * (t->localScale_ * v) + t->localPosition_;
+  }
+  return v;
+}
 
 Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
-  return Vec3(worldToLocal() * Vec4(p, 1.0f));
+  // Undo the chain from the root down; hierarchies deeper than the buffer take the
+  // matrix path.
+  constexpr int kMaxDepth = 32;
+  const Transform* chain[kMaxDepth];
+  int depth = 0;
+  for (const Transform* t = this; t != nullptr; t = t->parent_) {
+    if (depth == kMaxDepth) return Vec3(worldToLocal() * Vec4(p, 1.0f));
+    chain[depth++] = t;
+  }
+  Vec3 v = p;
+  for (int i = depth - 1; i >= 0; --i) {
+    const Transform* t = chain[i];
+    v = glm::inverse(t->localRotation_) * (v - t->localPosition_);
+    v = Vec3(t->localScale_.x != 0.0f ? v.x / t->localScale_.x : 0.0f,
+             t->localScale_.y != 0.0f ? v.y / t->localScale_.y : 0.0f,
+             t->localScale_.z != 0.0f ? v.z / t->localScale_.z : 0.0f);
+  }
+  return v;
 }
 
 void Transform::translate(const Vec3& delta, Space space) {

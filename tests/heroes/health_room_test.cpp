@@ -1,30 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "heroes/character.h"
-#include "heroes/health_controller.h"
-#include "tests/match/match_fixture.h"
+#include "tests/heroes/hero_room.h"
 
 namespace skirmish {
 namespace {
 
-// Every client's copy of the hero with this player id.
-Character* heroOf(World& world, PlayerId id) {
-  const MatchProperties* roster = MatchProperties::instance(world);
-  return roster != nullptr ? roster->getCharacter(id) : nullptr;
-}
+using test::heroOf;
 
 class HealthInRoom : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(match.meet());
     match.start();
-    ASSERT_TRUE(match.sim().runUntil([&] {
-      for (int i = 0; i < 2; ++i) {
-        const MatchProperties* r = MatchProperties::instance(match.world(i));
-        if (r == nullptr || r->characters().size() < 10) return false;
-      }
-      return true;
-    }, 60.0));
+    ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, 2, 10); }, 60.0));
   }
   test::RoomMatch match{{.clients = 2, .mode = 0, .matchTime = 120}};
 };

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "heroes/character_controller_m.h"
+#include "platform/realtime/network_view.h"
+#include "tests/heroes/hero_room.h"
+#include "tests/heroes/hero_stage.h"
+#include "heroes/align_bones.h"
+#include "heroes/character_stat.h"
+
+namespace skirmish::test {
+namespace {
+
+// Counts the owner's shots; its ultimate is that of a hero without an effect.
+class CountingController : public CharacterControllerM {
+ public:
+  void Fire() override { ++fired; }
+  void Ultimate() override {
+    if (!canUltimate) return;
+    CharacterControllerM::Ultimate();
+    if (!ArenaManager::instan(world())->startedGame) Fun();
+  }
+  int fired = 0;
+};
+
+CountingController& installCounting(Character& hero, float fireDelay) {
+  auto& c = hero.gameObject().addComponent<CountingController>();
+  c.timeFireDelay = fireDelay;
+  hero.characterController = &c;
+  return c;
+}
+
+class ControlInRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(match.meet());
+    match.start();
+    ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, 2, 10); }, 60.0));
+    hero = heroOf(match.world(0), 0);
+    copy = heroOf(match.world(1), 0);
+    ASSERT_TRUE(hero != nullptr && copy != nullptr && hero->isMine());
+  }
+  RoomMatch match{{.clients = 2, .mode = 0, .matchTime = 300}};
+  Character* hero = nullptr;
+  Character* copy = nullptr;
+  std::vector<bool> attackLog;
+  std::vector<int> switchLog;
+};
+
+TEST_F(ControlInRoom, OnlyATwoWeaponHeroSwitchesToWeaponOneAndSaysSo) {
+  int seen[3] = {};
+  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+    Character* mine = e.character();
+    Character* theirs = heroOf(match.world(1), e.playerID());
+    if (mine == nullptr || theirs == nullptr || !mine->isMine() || mine->isROBOT) continue;
+    switchLog.clear();
+    theirs->view->handle<int>(*theirs, "RPC_SwitchWeapon", [this](int w, const MessageInfo&) { switchLog.push_back(w); });
+    CharacterControllerM& c = *mine->characterController;
+    const bool twoWeapons = c.FPSVisuals.size() == 2;
+    ++seen[c.FPSVisuals.size()];
+    c.SwitchWeapon(1);
+    match.sim().runFor(0.3);
+    EXPECT_EQ(c.currentWeapon, twoWeapons ? 1 : 0) << mine->heroName;
+    EXPECT_EQ(switchLog, twoWeapons ? std::vector<int>{1} : std::vector<int>{}) << mine->heroName;
+    if (twoWeapons) {
+      EXPECT_TRUE(c.weapons[1]->activeSelf() && !c.weapons[0]->activeSelf()) << mine->heroName;
+      EXPECT_TRUE(c.FPSVisuals[1]->activeSelf() && !c.FPSVisuals[0]->activeSelf()) << mine->heroName;
+    }
+  }
+  EXPECT_GT(seen[1], 0) << "a single-weapon hero was tried";
+  EXPECT_GT(seen[2], 0) << "a two-weapon hero was tried";
+}
+
+TEST_F(ControlInRoom, ReleasingFireDuringTheFirstShotDelayFiresNothing) {
+  copy->view->handle<bool>(*copy, "RPC_AttackAnimator", [this](bool s, const MessageInfo&) { attackLog.push_back(s); });
+  CountingController& c = installCounting(*hero, 0.5f);
+  match.sim().step();
+  c.UITouchFireDown();
+  match.sim().runFor(0.1);
+  c.UITouchFireUp();
+  match.sim().runFor(0.2);
+  EXPECT_EQ(attackLog, std::vector<bool>{true}) << "the loop waits out the delay";
+  match.sim().runFor(0.6);
+  EXPECT_EQ(c.fired, 0);
+  EXPECT_EQ(attackLog, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ControlInRoom, FireWhileDeadDoesNothingAndDyingEndsTheLoopNextFrame) {
+  copy->view->handle<bool>(*copy, "RPC_AttackAnimator", [this](bool s, const MessageInfo&) { attackLog.push_back(s); });
+  CountingController& c = installCounting(*hero, 0.0f);
+  match.sim().step();
+  hero->death = true;
+  c.UITouchFireDown();
+  match.sim().runFor(0.3);
+  EXPECT_EQ(c.fired, 0);
+  EXPECT_FALSE(c.shooting());
+  EXPECT_TRUE(attackLog.empty());
+
+  hero->death = false;
+  c.UITouchFireDown();
+  match.sim().runFor(0.3);
+  const int firing = c.fired;
+  EXPECT_GT(firing, 5) << "a shot every frame while held";
+  hero->death = true;
+  match.sim().runFor(0.3);
+  EXPECT_EQ(c.fired, firing);
+  EXPECT_EQ(attackLog, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ControlInRoom, TheUltimateBeforeTheBattleOnlyDancesWithATenSecondCooldown) {
+  ASSERT_FALSE(arena(match.world(0)).startedGame);
+  CountingController& c = installCounting(*hero, 0.0f);
+  match.sim().step();
+  c.Ultimate();
+  EXPECT_TRUE(c.dancing);
+  EXPECT_FALSE(c.canUltimate);
+  c.Ultimate();  // still cooling down
+  match.sim().runFor(9.5);
+  EXPECT_FALSE(c.canUltimate);
+  match.sim().runFor(1.0);
+  EXPECT_TRUE(c.canUltimate);
+}
+
+TEST_F(ControlInRoom, DanceSixReplacesTheMusicAndRestartsItOnlyWhenMusicIsOn) {
+  ArenaManager& a = arena(match.world(0));
+  ASSERT_TRUE(a.audioSource && a.gUIController);
+  CharacterControllerM& c = *hero->characterController;
+  for (bool musicOn : {false, true}) {
+    a.gUIController->offMusic = !musicOn;
+    if (musicOn) a.audioSource->play();
+    const int cues = cueCount(match.world(0), c.kazokick);
+    c.Dance(6);
+    EXPECT_TRUE(c.dancing);
+    EXPECT_FALSE(a.audioSource->isPlaying()) << "the dance's clip replaces the music";
+    EXPECT_EQ(cueCount(match.world(0), c.kazokick), cues + 1);
+    c.CancelDance();
+    EXPECT_FALSE(c.dancing);
+    EXPECT_EQ(a.audioSource->isPlaying(), musicOn) << "music on: " << musicOn;
+  }
+}
+
+struct WornCase {
+  std::string name;
+  std::string helmet;
+  std::string misc;
+  bool worn;
+};
+
+class WornItems : public ::testing::TestWithParam<WornCase> {};
+
+TEST_P(WornItems, OnlyKnownItemsInsideTheirFoldersAreWorn) {
+  const WornCase& c = GetParam();
+  HeroStage stage;
+  CharacterControllerM& controller = *stage.hero->characterController;
+  GameObject& helmetPos = *stage.hero->characterStat->helmetPos;
+  controller.WearHelmet(c.helmet);
+  controller.WearMisc(c.misc);
+  stage.world->step();
+  EXPECT_EQ(helmetPos.transform().childCount(), c.worn ? 1 : 0);
+  EXPECT_EQ(controller.alignBones.alive(), c.worn);
+  if (!c.worn) return;
+  EXPECT_EQ(helmetPos.transform().child(0).gameObject().name(), c.helmet);
+  const AlignBones& follower = *controller.alignBones;
+  EXPECT_EQ(follower.pairedBones(), 4u) << "Hips, Spine, Spine1 and Spine2 follow the hero's";
+  const Vec3 heroSpine = findBelow(*stage.hero->characterStat->bone, "Spine2")->transform().position();
+  EXPECT_NEAR(glm::distance(findBelow(follower.gameObject(), "Spine2")->transform().position(), heroSpine), 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WornItems,
+                         ::testing::Values(WornCase{"CatalogueItems", "spy_fedora", "team_cape", true},
+                                           WornCase{"UnknownIds", "no_such_hat", "no_such_cape", false},
+                                           WornCase{"PathsOutOfTheirFolders", "../Helmets/spy_fedora",
+                                                    "../Miscs/team_cape", false}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace skirmish::test

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "heroes/cage_controller.h"
+#include "heroes/character_controller_m.h"
+#include "heroes/damage.h"
+#include "heroes/mesh_materials.h"
+#include "heroes/take_damage.h"
+#include "match/arena_rpc_functions.h"
+#include "platform/physics.h"
+#include "platform/realtime/network_view.h"
+#include "platform/realtime/realtime_client.h"
+#include "tests/heroes/hero_room.h"
+
+namespace skirmish {
+namespace {
+
+using test::arena;
+using test::heroOf;
+
+constexpr int kClients = 2;
+constexpr int kHeroes = 10;  // two players and eight bots
+
+bool battleOnEverywhere(test::RoomMatch& match, int clients) {
+  for (int i = 0; i < clients; ++i) {
+    const ArenaManager* a = ArenaManager::instan(match.world(i));
+    if (a == nullptr || !a->startedGame) return false;
+  }
+  return true;
+}
+
+// A hit zone as a shot makes it: a "Bullet" trigger carrying the attacker, out of the way.
+GameObject& shotZone(World& world, Character& attacker, float damage) {
+  GameObject& zone = world.createObject("Shot");
+  zone.setTag("Bullet");
+  zone.transform().setPosition(Vec3(0.0f, 200.0f, 0.0f));
+  auto& box = zone.addComponent<BoxCollider>();
+  box.setSize(Vec3(0.4f));
+  box.setTrigger(true);
+  auto& d = zone.addComponent<Damage>();
+  d.damage = damage;
+  d.SetAttacker(attacker);
+  return zone;
+}
+
+class HeroesInRoom : public ::testing::Test {
+ protected:
+  explicit HeroesInRoom(int matchSeconds = 60) : match({.clients = kClients, .mode = 0, .matchTime = matchSeconds}) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(match.meet());
+    GameManagerAll* gm = GameManagerAll::instan(match.world(0));
+    gm->user.helmet = "Crown";
+    gm->user.misc = "Scarf";
+    match.start();
+    ASSERT_TRUE(test::startBattleSoon(match));
+    ASSERT_TRUE(match.sim().runUntil(
+        [&] { return test::rosterComplete(match, kClients, kHeroes) && battleOnEverywhere(match, kClients); }, 90.0));
+    match.sim().runFor(0.5);
+  }
+
+  // Moves the object onto `target` for a few frames, so the physics meets them there.
+  void holdAt(GameObject& object, const std::function<Vec3()>& target, int frames = 10) {
+    for (int i = 0; i < frames; ++i) {
+      object.transform().setPosition(target());
+      match.sim().step();
+    }
+  }
+
+  float healthOn(int client, PlayerId id) { return heroOf(match.world(client), id)->healthController->currentHealth; }
+
+  test::RoomMatch match;
+};
+
+// Short enough that a death half-way through outlasts the match.
+class ShortMatch : public HeroesInRoom {
+ protected:
+  ShortMatch() : HeroesInRoom(24) {}
+};
+
+TEST_F(HeroesInRoom, AHitZoneHurtsOnlyWhereTheVictimIsOwnedAndTheOthersFollow) {
+  const PlayerId victim = 1;  // client 1's player
+  const PlayerId enemy = test::firstOnTeam(match.world(0), heroOf(match.world(0), victim)->enemyTeam);
+  ASSERT_NE(enemy, kNoPlayer);
+  const float full = healthOn(0, victim);
+  auto receiverOf = [&](int client) {
+    return [&, client] { return heroOf(match.world(client), victim)->takeDamage->transform().position(); };
+  };
+  GameObject& onMaster = shotZone(match.world(0), *heroOf(match.world(0), enemy), 30.0f);
+  holdAt(onMaster, receiverOf(0));
+  match.sim().runFor(0.5);
+  EXPECT_EQ(healthOn(0, victim), full) << "the master's copy has no live receiver";
+  EXPECT_EQ(healthOn(1, victim), full);
+  GameObject& onOwner = shotZone(match.world(1), *heroOf(match.world(1), enemy), 30.0f);
+  holdAt(onOwner, receiverOf(1));
+  match.sim().runFor(0.5);
+  for (int i = 0; i < kClients; ++i) {
+    EXPECT_FLOAT_EQ(healthOn(i, victim), full - 30.0f) << "client " << i << ": one hit, counted once";
+    EXPECT_FLOAT_EQ(MatchProperties::instance(match.world(i))->record(enemy)->damage, 30.0f) << "client " << i;
+  }
+}
+
+TEST_F(HeroesInRoom, ALateJoinerLearnsEveryHerosIdentityColoursAndCosmetics) {
+  const int late = match.sim().addClient();
+  addClientSystems(match.world(late));
+  match.sim().client(late).setAutomaticallySyncScene(true);
+  test::prepareMatch(match.world(late), match.actors(), 0, 60);
+  ASSERT_TRUE(match.sim().join(late, "match"));
+  ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, late + 1, kHeroes); }, 60.0));
+  match.sim().runFor(1.0);
+  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+    const Character* there = e.character();
+    const Character* here = heroOf(match.world(late), e.playerID());
+    ASSERT_NE(here, nullptr) << "player " << e.playerID();
+    EXPECT_EQ(here->characterName, there->characterName);
+    EXPECT_EQ(here->team, there->team);
+    EXPECT_EQ(here->skinned->materials(), there->skinned->materials()) << here->characterName;
+  }
+  const CharacterControllerM* worn = heroOf(match.world(late), 0)->characterController.get();
+  ASSERT_NE(worn, nullptr);
+  EXPECT_EQ(worn->helmet(), "Crown");
+  EXPECT_EQ(worn->misc(), "Scarf");
+}
+
+TEST_F(HeroesInRoom, ASecondHeroWithATakenPlayerIdGoesOnEveryClient) {
+  RealtimeClient& net = match.sim().client(1);
+  auto made = net.instantiate("Characters/General/Soldier", Vec3(0.0f, 1.0f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(made);
+  Character* second = made.value()->getComponent<Character>();
+  const int view = second->view->viewId();
+  const Character* first = heroOf(match.world(1), 1);
+  second->SetInfor(kTeamRed, "Double", 1);
+  match.sim().runFor(1.0);
+  for (int i = 0; i < kClients; ++i) {
+    EXPECT_EQ(match.sim().client(i).findView(view), nullptr) << "client " << i;
+    EXPECT_EQ(MatchProperties::instance(match.world(i))->characters().size(), static_cast<std::size_t>(kHeroes));
+  }
+  EXPECT_EQ(heroOf(match.world(1), 1), first);
+}
+
+TEST_F(HeroesInRoom, TheKillZoneTakesPlayersAndSparesBots) {
+  const PlayerId player = 1;
+  PlayerId bot = kNoPlayer;
+  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+    if (e.character()->isBot && bot == kNoPlayer) bot = e.playerID();
+  }
+  ASSERT_NE(bot, kNoPlayer);
+  auto inZone = [&] { return match.world(0).find("KillZone")->transform().position(); };
+  Character* botHero = heroOf(match.world(0), bot);  // owned by the master
+  holdAt(botHero->gameObject(), inZone);
+  Character* playerHero = heroOf(match.world(1), player);
+  for (int i = 0; i < 10; ++i) {
+    playerHero->transform().setPosition(inZone());
+    match.sim().step();
+  }
+  match.sim().runFor(0.5);
+  for (int i = 0; i < kClients; ++i) {
+    EXPECT_FALSE(heroOf(match.world(i), bot)->death) << "client " << i;
+    EXPECT_TRUE(heroOf(match.world(i), player)->death) << "client " << i;
+    const PlayerRecord* rec = MatchProperties::instance(match.world(i))->record(player);
+    EXPECT_EQ(rec->deaths, 1);
+    EXPECT_EQ(rec->kill, 0);
+  }
+}
+
+TEST_F(ShortMatch, TheRespawnWaitGrowsWithTheMatchClockAndStopsAtTheEnd) {
+  Character* hero = heroOf(match.world(0), 0);
+  HealthController& health = *hero->healthController;
+  const PlayerId enemy = test::firstOnTeam(match.world(0), hero->enemyTeam);
+  health.Death(enemy);
+  const double diedAt = match.sim().time();
+  ASSERT_TRUE(match.sim().runUntil([&] { return !hero->death; }, 30.0));
+  EXPECT_NEAR(match.sim().time() - diedAt, arena(match.world(0)).startTimeRespawn, 0.5) << "the wait at the start";
+  const int early = arena(match.world(0)).startTimeRespawn;
+  ASSERT_TRUE(match.sim().runUntil([&] { return arena(match.world(0)).currentTime >= 12.0f; }, 30.0));
+  health.Death(enemy);
+  EXPECT_GE(health.timeRespawn(), early + 6) << "half-way through, half of the growth is added";
+  ASSERT_TRUE(match.sim().runUntil([&] { return arena(match.world(0)).endGame; }, 30.0));
+  const int leftAtEnd = health.timeRespawn();
+  EXPECT_GT(leftAtEnd, 0);
+  match.sim().runFor(static_cast<double>(leftAtEnd) + 3.0);
+  for (int i = 0; i < kClients; ++i) EXPECT_TRUE(heroOf(match.world(i), 0)->death) << "client " << i << ": never back";
+  EXPECT_EQ(health.timeRespawn(), leftAtEnd) << "the countdown stopped for good";
+}
+
+TEST_F(HeroesInRoom, OnlyTheCagedHerosTeammatesShootTheCageOpen) {
+  World& w = match.world(0);
+  Character* caged = heroOf(w, 0);
+  GameObject& cageObject = w.createObject("Cage");
+  cageObject.transform().setPosition(Vec3(0.0f, 100.0f, 0.0f));
+  auto& trigger = cageObject.addComponent<SphereCollider>();
+  trigger.setRadius(1.0f);
+  trigger.setTrigger(true);
+  auto& cage = cageObject.addComponent<CageController>();
+  cage.healthController = caged->healthController;
+  cage.timeCage = 1000.0f;  // hardly wears out while the test runs
+  cage.StartCage();
+  const float start = cage.value();
+  auto atCage = [&] { return cageObject.transform().position(); };
+  GameObject& enemyShot = shotZone(w, *heroOf(w, test::firstOnTeam(w, caged->enemyTeam)), 40.0f);
+  holdAt(enemyShot, atCage);
+  EXPECT_NEAR(cage.value(), start, 1.0f);
+  GameObject& mateShot = shotZone(w, *heroOf(w, test::firstOnTeam(w, caged->team, 0)), 40.0f);
+  holdAt(mateShot, atCage);
+  EXPECT_NEAR(cage.value(), start - 40.0f, 1.0f);
+}
+
+// Impostor choice: by how many heroes exist at battle start, on the master.
+struct ImpostorCase {
+  int characters;
+  int impostors;
+};
+
+class ImpostorChoice : public ::testing::TestWithParam<ImpostorCase> {
+ protected:
+  test::RoomMatch match{{.clients = kClients, .mode = 4, .matchTime = 120}};
+};
+
+TEST_P(ImpostorChoice, TheMasterNamesTheRightNumberAsAnIdList) {
+  ASSERT_TRUE(match.meet());
+  std::vector<std::string> lists;
+  match.start();
+  ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, kClients, kClients); }, 60.0));
+  ArenaRPC_Functions* listener = ArenaRPC_Functions::instance(match.world(1));
+  listener->view()->setHandler(*listener, "RPC_SetImposter", [&](std::span<const NetArg> args, const MessageInfo&) {
+    if (args.size() == 1 && std::holds_alternative<std::string_view>(args[0])) {
+      lists.emplace_back(std::get<std::string_view>(args[0]));
+    }
+  });
+  ASSERT_FALSE(arena(match.world(0)).startedGame);
+  RealtimeClient& master = match.sim().client(0);
+  for (int k = 0; k < GetParam().characters - kClients; ++k) {
+    auto made = master.instantiate("Characters/General/Soldier", Vec3(0.0f, 1.0f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(made);
+    made.value()->getComponent<Character>()->SetInfor(kTeamRed, "Extra" + std::to_string(k), 20 + k);
+  }
+  arena(match.world(0)).timeWaitBattle = 1;
+  ASSERT_TRUE(match.sim().runUntil([&] { return !lists.empty(); }, 60.0));
+  ASSERT_EQ(lists.size(), 1u);
+  const std::string& list = lists.front();
+  EXPECT_TRUE(std::regex_match(list, std::regex("([0-9]+-)+"))) << list;
+  std::set<int> named;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t dash = list.find('-', at);
+    named.insert(std::stoi(list.substr(at, dash - at)));
+    at = dash + 1;
+  }
+  EXPECT_EQ(static_cast<int>(named.size()), GetParam().impostors) << list;
+  for (int id : named) EXPECT_NE(heroOf(match.world(0), id), nullptr) << "impostor " << id << " is a hero";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByHeroes, ImpostorChoice,
+                         ::testing::Values(ImpostorCase{6, 1}, ImpostorCase{7, 2}, ImpostorCase{8, 2}, ImpostorCase{9, 3}),
+                         [](const auto& info) { return std::to_string(info.param.characters) + "Heroes"; });
+
+}  // namespace
+}  // namespace skirmish
