@@ -5,6 +5,7 @@
 
 #include "heroes/character.h"
 #include "heroes/character_controller_m.h"
+#include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/hero_rpc_functions.h"
 #include "heroes/take_damage.h"
@@ -161,6 +162,7 @@ void HealthController::Death(int killerCharacterID) {
     }
   }
   if (deathType == 1 || deathType == 3) SetFires(true);
+  if (CharacterMovement* movement = gameObject().getComponent<CharacterMovement>()) movement->Death(deathType);
   if (localPlayer()) {
     if (killerEntry != nullptr) showKilledBy(killerCharacterID);
     if (arena != nullptr) arena->PlayerCharacterTPS();
@@ -273,6 +275,7 @@ void HealthController::Respawn() {
     arena->PlayerCharacterFPS();
   }
   SetFires(false);
+  if (CharacterMovement* movement = gameObject().getComponent<CharacterMovement>()) movement->Respawn();
   if (hero != nullptr && !hero->isBot) transform().setPosition(defaltPos_);
   if (hero != nullptr) hero->PlayAudioRandom();
   UpHealth(static_cast<float>(maxHealth));

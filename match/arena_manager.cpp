@@ -6,6 +6,7 @@
 
 #include "frontend/game_manager_all.h"
 #include "heroes/character.h"
+#include "heroes/character_movement.h"
 #include "heroes/medkit_controller.h"
 #include "match/arena_rpc_functions.h"
 #include "match/gui_controller.h"
@@ -410,6 +411,14 @@ void ArenaManager::BeginEndGame() {
   endGame = true;
   // Cleared so the next match's medkits wait for their own seed, not this one.
   shareMedkitSeed(0);
+  if (const MatchProperties* roster = MatchProperties::instance(world())) {
+    for (const RosterEntry& e : roster->characters()) {
+      Character* hero = e.character();
+      if (CharacterMovement* movement = hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
+        movement->EndGame();
+      }
+    }
+  }
   world().setTimeScale(1.0f);
   if (GUIController* g = gUIController.get()) g->ShowResultEndGame();
 }

@@ -6,6 +6,7 @@
 #include "frontend/game_manager_all.h"
 #include "heroes/character.h"
 #include "heroes/character_controller_m.h"
+#include "heroes/character_movement.h"
 #include "heroes/health_controller.h"
 #include "match/arena_manager.h"
 #include "match/arena_rpc_functions.h"
@@ -56,6 +57,7 @@ void ArenaManager::SpawnPlayer() {
     return;
   }
   playerCharacter = hero;
+  if (CharacterMovement* movement = hero->gameObject().getComponent<CharacterMovement>()) movement->SetFPSMode();
   hero->FPSMode = true;
   if (GameObject* cam = camFPS.get(); cam != nullptr && hero->camFPSPos) {
     cam->transform().setRotation(hero->camFPSPos->transform().rotation());
@@ -159,6 +161,7 @@ void ArenaManager::SetAvatarInGUI(Character& hero) {
 void ArenaManager::armOwnHeroes() {
   if (Character* hero = playerCharacter.get()) {
     if (HealthController* h = hero->healthController.get()) h->SetReceiving(true);
+    if (CharacterControllerM* control = hero->characterController.get()) control->StartBattle();
   }
   for (const Ref<Component>& c : aiMineSpawns) {
     const auto* bot = dynamic_cast<AIControllerBase*>(c.get());
