@@ -241,24 +241,29 @@ void ConfigReader::objects(std::string_view key, std::vector<Ref<GameObject>>& o
   }
 }
 
+// One entry of a template field: "Path" or "template:Path".
+std::optional<TemplateRef> ConfigReader::loadTemplate(std::string_view key, const Json& entry) {
+  if (!entry.is_string() || assets_ == nullptr) {
+    fail(key, "must be a template resource path");
+    return std::nullopt;
+  }
+  std::string path = entry.get<std::string>();
+  if (path.rfind("template:", 0) == 0) path = path.substr(9);
+  auto t = assets_->templ(path);
+  if (!t) {
+    fail(key, t.error());
+    return std::nullopt;
+  }
+  return t.value();
+}
+
 void ConfigReader::templ(std::string_view key, TemplateRef& out, bool required) {
   const Json* j = find(key);
   if (j == nullptr || j->is_null()) {
     if (required) fail(key, "required but missing");
     return;
   }
-  if (!j->is_string() || assets_ == nullptr) {
-    fail(key, "must be a template resource path");
-    return;
-  }
-  std::string path = j->get<std::string>();
-  if (path.rfind("template:", 0) == 0) path = path.substr(9);
-  auto t = assets_->templ(path);
-  if (!t) {
-    fail(key, t.error());
-    return;
-  }
-  out = t.value();
+  if (auto t = loadTemplate(key, *j)) out = std::move(*t);
 }
 
 void ConfigReader::templs(std::string_view key, std::vector<TemplateRef>& out) {
@@ -270,18 +275,7 @@ void ConfigReader::templs(std::string_view key, std::vector<TemplateRef>& out) {
   }
   out.clear();
   for (const Json& e : *j) {
-    if (!e.is_string() || assets_ == nullptr) {
-      fail(key, "an entry is not a template path");
-      continue;
-    }
-    std::string path = e.get<std::string>();
-    if (path.rfind("template:", 0) == 0) path = path.substr(9);
-    auto t = assets_->templ(path);
-    if (!t) {
-      fail(key, t.error());
-      continue;
-    }
-    out.push_back(t.value());
+    if (auto t = loadTemplate(key, e)) out.push_back(std::move(*t));
   }
 }
 

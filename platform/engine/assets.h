@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -166,6 +167,7 @@ class ConfigReader {
   template <class T>
   void read(std::string_view key, T& out, bool required);
   const Json* find(std::string_view key) const;
+  std::optional<TemplateRef> loadTemplate(std::string_view key, const Json& entry);
 
   const Json& settings_;
   std::string where_;
