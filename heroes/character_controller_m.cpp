@@ -90,6 +90,11 @@ bool CharacterControllerM::localPlayer() const {
   return hero != nullptr && hero->gUIController.alive();
 }
 
+bool CharacterControllerM::battleStarted() const {
+  const ArenaManager* arena = ArenaManager::instan(world());
+  return arena != nullptr && arena->startedGame;
+}
+
 Animator* CharacterControllerM::tpsAnimator() const {
   const CharacterMovement* movement = movementOf(character.get());
   return movement != nullptr ? movement->TPSAnimator.get() : nullptr;
@@ -229,7 +234,10 @@ void CharacterControllerM::SwitchWeapon(int index) {
 void CharacterControllerM::Ultimate() {
   if (!canUltimate || dead()) return;
   canUltimate = false;
-  startRoutine(UltimateCooldown());
+  // One cooldown at a time: a class that hands the ultimate back early (a missed sentry
+  // placement) must not leave a second one running.
+  stopRoutine(cooldown_);
+  cooldown_ = startRoutine(UltimateCooldown());
 }
 
 Routine CharacterControllerM::UltimateCooldown() {

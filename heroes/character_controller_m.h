@@ -109,12 +109,15 @@ class CharacterControllerM : public Component {
   bool isShoting = false;
   Ref<GameObject> miscObj;
 
- private:
+  // For the classes: the hero's state as every operation reads it.
   bool dead() const;
   bool mine() const;
   bool localPlayer() const;
+  bool battleStarted() const;
   Animator* tpsAnimator() const;
   TPSLookAt* lookAt() const;
+
+ private:
   Routine FiringLoop();
   Routine Reloading();
   Routine UltimateCooldown();
@@ -122,6 +125,7 @@ class CharacterControllerM : public Component {
   GameObject* wearItem(const std::string& folder, const std::string& id, GameObject* at);
 
   int timeWaitUltimateIn = 10;
+  RoutineHandle cooldown_;
   float defaultSpeed = 5.0f;
   int lastDanceID = -1;
   std::string helmet_;

@@ -113,6 +113,9 @@ void HealthController::TakeDamage(float damage, int otherCharacterID) {
     const int pick = world().random().range(0, static_cast<int>(fires.size()));
     startRoutine(FireFor(fires[static_cast<std::size_t>(pick)]));
   }
+  if (hero != nullptr) {
+    if (CharacterControllerM* control = hero->characterController.get()) control->FinishUltimate();
+  }
   if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(otherCharacterID, damage);
   setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
   trailing_ = true;

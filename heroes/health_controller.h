@@ -59,7 +59,8 @@ class HealthController : public Component {
   const Vec3& spawnPosition() const { return defaltPos_; }
   int timeRespawn() const { return timeRespawn_; }
 
- private:
+ protected:
+  // For the sentry's and the tank's health, which share the bar, fire and credits.
   Routine FireFor(Ref<GameObject> fire);
   Routine WaitRespawn();
   bool owner() const;
@@ -70,11 +71,13 @@ class HealthController : public Component {
   void showKilledBy(int killerID);
   void becomeGhost();
 
+  bool trailing_ = false;  // the trailing bar is catching up
+  bool healing_ = false;   // the heal bar effect runs
+
+ private:
   Ref<GameObject> uIOnHealth_;
   Vec3 defaltPos_{0.0f};
   int timeRespawn_ = 0;
-  bool trailing_ = false;  // the trailing bar is catching up
-  bool healing_ = false;   // the heal bar effect runs
   RoutineHandle countdown_;
 };
 

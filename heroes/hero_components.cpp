@@ -10,6 +10,7 @@
 #include "heroes/character_stat.h"
 #include "heroes/check_cage.h"
 #include "heroes/check_death.h"
+#include "heroes/classes/class_components.h"
 #include "heroes/damage.h"
 #include "heroes/fire_button_controller.h"
 #include "heroes/health_controller.h"
@@ -54,6 +55,9 @@ void registerHeroComponents(ComponentRegistry& registry) {
   registry.add<Movement>("Movement");
   registry.add<TPSLookAt>("TPSLookAt");
   registry.add<TurretRPC_Functions>("TurretRPC_Functions");
+  registerFighterClasses(registry);
+  registerEngineerClasses(registry);
+  registerSupportClasses(registry);
 }
 
 }  // namespace skirmish

@@ -16,6 +16,15 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no cache folder beside the assets
 from make_arenas import dump, r3  # noqa: E402
+from hero_rig import obj  # noqa: E402
+import hero_class_engineer  # noqa: E402
+import hero_class_fighters  # noqa: E402
+import hero_class_support  # noqa: E402
+
+# Each family module gives its classes' controllers and zones (CLASSES: hero name ->
+# function(template, weapons) that edits the hero template) and templates of its own
+# (templates(): (path under templates/, template) pairs).
+CLASS_FAMILIES = [hero_class_fighters, hero_class_engineer, hero_class_support]
 
 TEMPLATES = Path(__file__).resolve().parent.parent / "templates" / "Characters" / "General"
 BOT_TEMPLATES = TEMPLATES.parent / "Bot"
@@ -66,20 +75,6 @@ HEROES = [
     ("Scout", 1.9, 0.35, ["muzzle", "melee"]),
     ("Medic", 2.0, 0.4, ["beam", "muzzle"]),
 ]
-
-
-def obj(name, position=(0, 0, 0), children=None, components=None, active=True, **extra):
-    o = {"name": name}
-    o.update(extra)
-    if not active:
-        o["active"] = False
-    if any(position):
-        o["position"] = r3(position)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def aim_points(kind, prefix, forward):
@@ -328,8 +323,18 @@ def main():
         print(f"wrote templates/Items/{folder}/{entry['ItemId']}.json")
     TEMPLATES.mkdir(parents=True, exist_ok=True)
     for name, height, radius, weapons in HEROES:
-        (TEMPLATES / f"{name}.json").write_text(dump(hero(name, height, radius, weapons)) + "\n")
+        template = hero(name, height, radius, weapons)
+        for family in CLASS_FAMILIES:
+            if name in family.CLASSES:
+                family.CLASSES[name](template, weapons)
+        (TEMPLATES / f"{name}.json").write_text(dump(template) + "\n")
         print(f"wrote templates/Characters/General/{name}.json")
+    root = TEMPLATES.parent.parent
+    for family in CLASS_FAMILIES:
+        for path, template in family.templates():
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_text(dump(template) + "\n")
+            print(f"wrote templates/{path}")
     BOT_TEMPLATES.mkdir(parents=True, exist_ok=True)
     for name in BOT_CONTROLLERS:
         (BOT_TEMPLATES / f"{name}.json").write_text(dump(bot_controller(name)) + "\n")
