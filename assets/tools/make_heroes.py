@@ -286,7 +286,8 @@ def projectiles():
     impact = obj("Impact")
     nade = obj("Grenade", components=[
         {"type": "Rigidbody", "mass": 1.0, "drag": 0.1, "angularDrag": 0.5, "useGravity": True, "isKinematic": False},
-        {"type": "SphereCollider", "radius": 0.15, "isTrigger": False},
+        # Bounces off walls and allies; the trigger around it meets enemies.
+        {"type": "SphereCollider", "radius": 0.15, "isTrigger": False, "bounciness": 0.6},
         {"type": "CapsuleCollider", "radius": 0.25, "height": 0.6, "direction": 2, "isTrigger": True},
         {"type": "DemomanNadeController", "force": 600.0, "explosion": "Explosion",
          "nade": "Nade", "damageManager": "Blast", "colliderDamage": "Blast"},

@@ -55,6 +55,12 @@ BulletScene::BulletScene(const LayerMatrix& matrix)
       dynamics(&dispatcher, &broadphase, &solver, &config),
       pairFilter(*this) {
   dynamics.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  // A bouncy ball bounces off a dead wall: the livelier surface decides (the library's
+  // default multiplies, so any surface of 0 would stop every bounce). Same rule for every
+  // scene, so setting the shared hook from each is harmless.
+  gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+    return static_cast<btScalar>(std::max(a->getRestitution(), b->getRestitution()));
+  };
   // Poses change through us only; each change updates its own bounds.
   dynamics.setForceUpdateAllAabbs(false);
   queryObject.setUserIndex(kNoOwner);

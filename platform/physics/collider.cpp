@@ -1,5 +1,8 @@
 #include "platform/physics/collider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/assets.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
@@ -41,10 +44,20 @@ Vec3 Collider::worldCenter() const {
   return t.position() + t.rotation() * (center_ * t.lossyScale());
 }
 
+void Collider::setBounciness(float bounciness) {
+  bounciness = std::isfinite(bounciness) ? std::clamp(bounciness, 0.0f, 1.0f) : 0.0f;
+  if (bounciness_ == bounciness) return;
+  bounciness_ = bounciness;
+  shapeChanged();
+}
+
 void Collider::configure(ConfigReader& config) {
   Component::configure(config);
   config.get("center", center_);
   config.get("isTrigger", isTrigger_);
+  float bounciness = 0.0f;
+  config.get("bounciness", bounciness);
+  bounciness_ = std::isfinite(bounciness) ? std::clamp(bounciness, 0.0f, 1.0f) : 0.0f;
 }
 
 void Collider::onEnable() {

@@ -44,6 +44,11 @@ class Collider : public Component {
   void setCenter(const Vec3& center);
   bool isTrigger() const { return isTrigger_; }
   void setTrigger(bool trigger);
+  // How much of the speed into a contact comes back out of it, 0 (none, the default) to 1
+  // (all). Two colliders that meet bounce by the larger of their values; a body bounces by
+  // the largest value among its colliders.
+  float bounciness() const { return bounciness_; }
+  void setBounciness(float bounciness);
 
   // The enabled Rigidbody on this object or its nearest parent that has one; null for
   // static geometry. A CharacterController is never part of a body.
@@ -74,6 +79,7 @@ class Collider : public Component {
 
   Vec3 center_{0.0f};
   bool isTrigger_ = false;
+  float bounciness_ = 0.0f;
   std::uint64_t serial_ = 0;  // registration order in the physics world; orders events
   std::unique_ptr<detail::ColliderBinding> binding_;
 };

@@ -127,6 +127,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
   int flags = isCharacter(c) ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o.setCollisionFlags(flags);
+  o.setRestitution(c.bounciness());
   c.binding_ = std::move(b);
   scene_->dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
@@ -211,6 +212,9 @@ void PhysicsWorld::rebuildBody(Rigidbody& body) {
     compound->addChildShape(inverse * detail::BulletScene::shapePose(*c), c->binding_->shape.get());
     b.children.push_back(c);
   }
+  float bounciness = 0.0f;
+  for (const Collider* c : b.children) bounciness = std::max(bounciness, c->bounciness());
+  rb.setRestitution(bounciness);
   const bool kinematic = kinematicBody(body);
   const float mass = kinematic ? 0.0f : body.mass();
   btVector3 inertia(0, 0, 0);

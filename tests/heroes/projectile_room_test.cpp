@@ -113,5 +113,29 @@ TEST_F(ProjectilesInRoom, ARocketAtHisFeetLiftsTheShooterWithoutHurtingHim) {
   EXPECT_FLOAT_EQ(shooterCopy->healthController->currentHealth, full);
 }
 
+
+// The grenade meets a wall turned 45 degrees and bounces off to the side, where the enemy
+// stands (sliding along the wall would carry it past him).
+TEST_F(ProjectilesInRoom, AGrenadeBouncesOffAWallIntoAnEnemyAndHurtsHimOnce) {
+  for (int i = 0; i < 2; ++i) {
+    World& w = match.world(i);
+    w.find("TestStep")->transform().setPosition(Vec3(100.0f, 0.0f, 0.0f));
+    addBox(w, "TestWall", Vec3(0.0f, kFloor + 3.0f, 6.0f), Vec3(8.0f, 6.0f, 0.5f))
+        .transform()
+        .setRotation(quatFromEuler(Vec3(0.0f, 45.0f, 0.0f)));
+  }
+  const Vec3 aside(-2.5f, kFloor, 5.5f);
+  place(*victim, aside);
+  place(*victimCopy, aside);
+  HealthController& health = *victim->healthController;
+  const float full = health.currentHealth;
+  aim(10.0f);
+  fire(LauncherController::Kind::Grenade, 2.0);
+  EXPECT_FLOAT_EQ(health.currentHealth, full - launcher->damage) << "the bounced grenade went off on the enemy, once";
+  EXPECT_FLOAT_EQ(victimCopy->healthController->currentHealth, health.currentHealth);
+  EXPECT_FLOAT_EQ(damageCredit(1), launcher->damage);
+  EXPECT_FLOAT_EQ(damageCredit(0), damageCredit(1));
+}
+
 }  // namespace
 }  // namespace skirmish::test

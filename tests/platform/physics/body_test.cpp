@@ -89,6 +89,36 @@ TEST_F(BodyTest, DragSlowsExponentially) {
   EXPECT_NEAR(body.velocity().x, 10.0f * std::exp(-1.0f), 0.3f);
 }
 
+// A ball thrown at a wall: a bouncy ball comes back off a dead wall (the livelier of the
+// two surfaces decides), a dead one stops there.
+TEST_F(BodyTest, BouncinessOfEitherSurfaceSendsABallBack) {
+  struct Case {
+    float ball;
+    float wall;
+    bool back;
+  };
+  for (const Case c : {Case{0.0f, 0.0f, false}, Case{0.8f, 0.0f, true}, Case{0.0f, 0.8f, true}}) {
+    World w;
+    PhysicsWorld& physics = addPhysics(w);
+    w.setFixedDeltaTime(kStep);
+    physics.setGravity(Vec3(0.0f));
+    GameObject& wall = w.createObject("Wall");
+    wall.transform().setPosition(Vec3(0.0f, 0.0f, 5.0f));
+    auto& wallShape = wall.addComponent<BoxCollider>();
+    wallShape.setSize(Vec3(10.0f, 10.0f, 1.0f));
+    wallShape.setBounciness(c.wall);
+    GameObject& ball = w.createObject("Ball");
+    auto& ballShape = ball.addComponent<SphereCollider>();
+    ballShape.setRadius(0.2f);
+    ballShape.setBounciness(c.ball);
+    auto& body = ball.addComponent<Rigidbody>();
+    body.setVelocity(Vec3(0.0f, 0.0f, 10.0f));
+    for (int i = 0; i < 50; ++i) w.step(kStep);
+    EXPECT_EQ(body.velocity().z < -1.0f, c.back) << "ball " << c.ball << ", wall " << c.wall;
+    EXPECT_LT(ball.transform().position().z, 4.5f) << "the ball never passes the wall";
+  }
+}
+
 TEST_F(BodyTest, SameInputSameRun) {
   auto run = [](World& w) {
     w.setFixedDeltaTime(kStep);
