@@ -29,6 +29,10 @@ bool AnimatorHelper::invokeMethod(std::string_view method) {
     if (controller != nullptr) controller->Shoot();
     return true;
   }
+  if (method == "ActiveDamageNear") {
+    if (controller != nullptr) controller->ActiveDamageNear();
+    return true;
+  }
   if (method == "FinishFire" || method == "FinishFireTypeActive") {
     if (controller != nullptr) controller->_EndShoot();
     return true;

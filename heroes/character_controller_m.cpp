@@ -10,8 +10,11 @@
 #include "heroes/tps_look_at.h"
 #include "match/arena_manager.h"
 #include "match/gui_controller.h"
+#include "modes/ctf/vali_controller.h"
+#include "modes/robots/arena_mvm_controller.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/ui.h"
 
 namespace skirmish {
 
@@ -23,6 +26,10 @@ constexpr int kMusicDance = 6;
 constexpr int kRandomDances = 7;  // ids 0..6
 constexpr int kPreBattleCooldown = 10;
 constexpr int kImpostorMode = 4;
+constexpr float kCarrySpeedFactor = 0.8f;
+constexpr float kDamageNearSeconds = 0.06f;
+constexpr float kBombEndSeconds = 5.0f;
+constexpr float kDeployTimeScale = 0.75f;
 
 bool shootsByTrigger(int heroID) { return heroID == kSniperHeroId || heroID == kDemomanHeroId; }
 
@@ -100,6 +107,29 @@ Animator* CharacterControllerM::tpsAnimator() const {
   return movement != nullptr ? movement->TPSAnimator.get() : nullptr;
 }
 
+Animator* CharacterControllerM::currentAnimator() const {
+  const CharacterMovement* movement = movementOf(character.get());
+  return movement != nullptr ? movement->animator.get() : animator.get();
+}
+
+// Towards the aim point rather than along the muzzle: an animated weapon bone tilts.
+GameObject* CharacterControllerM::launchShot(const TemplateRef& shot, GameObject& muzzle, float amount) {
+  Character* hero = character.get();
+  if (hero == nullptr || shot.empty()) return nullptr;
+  const Vec3 from = muzzle.transform().position();
+  Vec3 aim = muzzle.transform().forward();
+  if (const CharacterMovement* movement = movementOf(hero); movement != nullptr && movement->targetLook) {
+    const Vec3 to = movement->targetLook->transform().position() - from;
+    if (glm::length(to) > 1e-4f) aim = glm::normalize(to);
+  }
+  GameObject* made = world().instantiate(shot, from, lookRotation(aim));
+  Damage* record = made != nullptr ? made->getComponentInChildren<Damage>(true) : nullptr;
+  if (record == nullptr) return made;
+  record->SetAttacker(*hero);
+  record->damage = amount;
+  return made;
+}
+
 TPSLookAt* CharacterControllerM::lookAt() const {
   const Character* hero = character.get();
   const GameObject* tps = hero != nullptr ? hero->TPS.get() : nullptr;
@@ -148,10 +178,22 @@ Routine CharacterControllerM::FiringLoop() {
 }
 
 void CharacterControllerM::Shoot() {
+  if (!mine() && !copyShotAllowed()) return;
   _Shoot();
   if (character && shootsByTrigger(character->heroID)) {
     if (Animator* a = tpsAnimator()) a->setTrigger("ShootX");
   }
+}
+
+bool CharacterControllerM::copyShotAllowed() {
+  const double now = world().time().time;
+  if (copyShotWindow_ < 0.0 || now - copyShotWindow_ >= 1.0) {
+    copyShotWindow_ = now;
+    copyShotsInWindow_ = 0;
+  }
+  if (copyShotsInWindow_ >= kCopyShotsPerSecond) return false;
+  ++copyShotsInWindow_;
+  return true;
 }
 
 void CharacterControllerM::_Shoot() {
@@ -168,6 +210,26 @@ void CharacterControllerM::_EndShoot() {
   const Character* hero = character.get();
   if (hero == nullptr || !hero->isBot) return;
   if (Damage* near = damageNear.get()) near->gameObject().setActive(false);
+}
+
+void CharacterControllerM::ActiveDamageNear() {
+  if (!damageNear) return;
+  stopRoutine(damageNearTimer_);
+  damageNearTimer_ = startRoutine(OpenDamageNear());
+}
+
+Routine CharacterControllerM::OpenDamageNear() {
+  if (Damage* near = damageNear.get()) near->gameObject().setActive(true);
+  co_await Seconds(kDamageNearSeconds);
+  if (Damage* near = damageNear.get()) near->gameObject().setActive(false);
+}
+
+bool CharacterControllerM::invokeMethod(std::string_view method) {
+  if (method == "ActiveDamageNear") {
+    ActiveDamageNear();
+    return true;
+  }
+  return false;
 }
 
 // --- reload
@@ -252,6 +314,73 @@ void CharacterControllerM::ReCanUltimate() {
 }
 
 void CharacterControllerM::Fun() { Dance(world().random().range(0, kRandomDances)); }
+
+// --- the briefcase
+
+void CharacterControllerM::showVali(bool on) {
+  const Character* hero = character.get();
+  if (hero == nullptr) return;
+  const int enemyTeam = 1 - hero->team;
+  if (const Ref<GameObject>* visual = at(valiVisuals, enemyTeam)) {
+    if (GameObject* v = visual->get()) v->setActive(on);
+  }
+}
+
+void CharacterControllerM::briefcaseMessage(bool on) {
+  if (!localPlayer() || (!on && dead())) return;
+  GUIController* gui = GUIController::instan(world());
+  ui::Text* text = gui != nullptr ? gui->txtKilled.get() : nullptr;
+  if (text == nullptr) return;
+  if (on) text->setText("You are keeping the briefcase!!");
+  text->gameObject().setActive(on);
+}
+
+void CharacterControllerM::PickupValies(ValiController& vali) {
+  valiHold = vali;
+  isHoldVali = true;
+  showVali(true);
+  if (CharacterMovement* movement = movementOf(character.get())) movement->UpdateSpeed(defaultSpeed * kCarrySpeedFactor);
+  briefcaseMessage(true);
+}
+
+void CharacterControllerM::DropVali() {
+  if (!isHoldVali) return;
+  isHoldVali = false;
+  if (ValiController* vali = valiHold.get()) vali->Drop();
+  valiHold = Ref<ValiController>();
+  showVali(false);
+  if (CharacterMovement* movement = movementOf(character.get())) movement->UpdateSpeed(defaultSpeed);
+  briefcaseMessage(false);
+}
+
+void CharacterControllerM::ValiBackHome() {
+  if (!isHoldVali) return;
+  const ArenaManager* arena = ArenaManager::instan(world());
+  if (arena != nullptr && arena->isMaster()) {
+    if (HeroRPC_Functions* rpc = character ? character->heroRPC_Functions.get() : nullptr) rpc->SendValiBackHome();
+  }
+  valiHold = Ref<ValiController>();
+  isHoldVali = false;
+  showVali(false);
+  if (CharacterMovement* movement = movementOf(character.get())) movement->UpdateSpeed(defaultSpeed);
+  briefcaseMessage(false);
+}
+
+// --- the robot bomb
+
+void CharacterControllerM::DeplyBoom() {
+  const Character* hero = character.get();
+  if (hero == nullptr || !hero->isROBOT) return;
+  if (TPSLookAt* solver = lookAt()) solver->setEnabled(false);
+  if (ArenaMvMController* mvm = ArenaMvMController::instan(world())) mvm->DeployToEndGame(kBombEndSeconds);
+}
+
+void CharacterControllerM::DeployEndGame() {
+  const Character* hero = character.get();
+  if (hero == nullptr || !hero->isROBOT) return;
+  world().setTimeScale(kDeployTimeScale);
+  if (Animator* a = tpsAnimator()) a->setTrigger("Deploy");
+}
 
 // --- views
 

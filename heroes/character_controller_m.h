@@ -17,6 +17,7 @@ class AlignBones;
 class Character;
 class Damage;
 class TPSLookAt;
+class ValiController;
 
 class CharacterControllerM : public Component {
  public:
@@ -39,12 +40,25 @@ class CharacterControllerM : public Component {
   virtual void Ultimate();
   virtual void FinishUltimate() {}
   virtual void ReCanUltimate();
+  // The briefcase (capture the flag): carried slowed to 80 %, dropped where the carrier
+  // falls, or taken home by a capture.
+  virtual void PickupValies(ValiController& vali);
+  virtual void DropVali();
+  void ValiBackHome();
   virtual void SwitchWeapon(int index);
+  // The robot bomb (robot waves), robots only: planting it ends the match 5 s later.
+  void DeplyBoom();
+  void DeployEndGame();
+  // An animation event of a close-range attack: opens the `damageNear` zone for 0.06 s.
+  void ActiveDamageNear();
+  bool invokeMethod(std::string_view method) override;
 
   // Arms the hero when the battle starts.
   void StartBattle();
-  // A copy's shot (RPC_Shoot) or a bot's animation event.
+  // A copy's shot (RPC_Shoot) or a bot's animation event. A copy makes at most
+  // `kCopyShotsPerSecond` shots a second, however many messages arrive.
   void Shoot();
+  static constexpr int kCopyShotsPerSecond = 30;
   void Reload();
   // The pre-battle ultimate: a random dance.
   void Fun();
@@ -83,6 +97,7 @@ class CharacterControllerM : public Component {
   bool canUltimate = true;
   bool dancing = false;
   bool isHoldVali = false;
+  Ref<ValiController> valiHold;
   std::vector<Ref<GameObject>> valiVisuals;
   Ref<GameObject> weapon;
   Ref<GameObject> helmetObj;
@@ -115,17 +130,30 @@ class CharacterControllerM : public Component {
   bool localPlayer() const;
   bool battleStarted() const;
   Animator* tpsAnimator() const;
+  // The animator of the view in use: the current weapon's arms in first person, else the
+  // body's (`animator` is only the one at start).
+  Animator* currentAnimator() const;
   TPSLookAt* lookAt() const;
+  // A shot of `shot` (a template carrying a Damage) from `muzzle` towards the hero's aim
+  // point, with this hero as attacker and `amount` per hit; null when it cannot be made.
+  GameObject* launchShot(const TemplateRef& shot, GameObject& muzzle, float amount);
 
  private:
   Routine FiringLoop();
   Routine Reloading();
   Routine UltimateCooldown();
   Routine CallAfter(std::function<void()> callBack, float delay);
+  Routine OpenDamageNear();
+  bool copyShotAllowed();
+  void showVali(bool on);
+  void briefcaseMessage(bool on);
   GameObject* wearItem(const std::string& folder, const std::string& id, GameObject* at);
 
   int timeWaitUltimateIn = 10;
   RoutineHandle cooldown_;
+  RoutineHandle damageNearTimer_;
+  double copyShotWindow_ = -1.0;
+  int copyShotsInWindow_ = 0;
   float defaultSpeed = 5.0f;
   int lastDanceID = -1;
   std::string helmet_;

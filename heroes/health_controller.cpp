@@ -12,6 +12,7 @@
 #include "match/arena_manager.h"
 #include "match/gui_controller.h"
 #include "match/match_properties.h"
+#include "modes/robots/arena_mvm_controller.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr float kFireSeconds = 5.0f;
 constexpr int kImpostorRespawnSeconds = 5;
 constexpr int kKilledByShownSeconds = 4;
+constexpr float kRobotFirstWait = 1.0f;
+constexpr float kRobotRecheck = 0.5f;
+constexpr int kCtfMode = 1;
 
 ui::Image* imageBelow(GameObject& root, std::string_view name) {
   std::vector<ui::Image*> images;
@@ -157,6 +161,10 @@ void HealthController::Death(int killerCharacterID) {
   const RosterEntry* killerEntry = roster != nullptr ? roster->entry(killerCharacterID) : nullptr;
   Character* killer = killerEntry != nullptr ? killerEntry->character() : nullptr;
   const int deathType = killer != nullptr ? killer->damageType : 0;
+  if (CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr) {
+    control->CancelDance();
+    if (arena != nullptr && arena->gameMode == kCtfMode) control->DropVali();
+  }
   if (hero != nullptr) {
     if (hero->isBot) {
       if (Collider* body = hero->capsuleCollider.get()) body->setEnabled(false);
@@ -216,9 +224,16 @@ Routine HealthController::WaitRespawn() {
   ArenaManager* arena = ArenaManager::instan(world());
   Character* hero = character.get();
   if (hero != nullptr && hero->isROBOT) {
-    // The robot-wave controller that releases robots comes with that mode.
-    world().log().info("robot '{}' waits for the robot-wave controller, which is not built yet",
-                       gameObject().name());
+    // Robots come back only while the robot-wave timeline lets them.
+    co_await Seconds(kRobotFirstWait);
+    if (GameObject* model = hero->TPS.get()) model->setActive(false);
+    for (;;) {
+      const ArenaMvMController* mvm = ArenaMvMController::instan(world());
+      if (mvm != nullptr && mvm->spawnRobot) break;
+      co_await Seconds(kRobotRecheck);
+    }
+    if (GameObject* model = hero->TPS.get()) model->setActive(true);
+    if (owner()) Respawn();
     co_return;
   }
   showDeathMark(true);

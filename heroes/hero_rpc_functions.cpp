@@ -191,7 +191,7 @@ void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
     if (net == nullptr || info.sender != net->masterActor()) {
       return drop("RPC_ValiBackHome", "only the master client sends it");
     }
-    notBuilt("RPC_ValiBackHome");
+    if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->ValiBackHome();
   });
   v.handle<>(*this, "RPC_Shoot", [this](const MessageInfo& info) {
     if (!fromOwner("RPC_Shoot", info)) return;
@@ -201,10 +201,18 @@ void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
     if (!fromOwner("RPC_CancelDance", info)) return;
     if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->CancelDance();
   });
-  for (const char* name : {"RPC_DeployBoom", "RPC_DeployBoomEndGame"}) {
-    std::string label = name;
-    v.handle<>(*this, name, [this, label](const MessageInfo& info) {
-      if (fromOwner(label, info)) notBuilt(label);
+  for (const bool ending : {false, true}) {
+    std::string label = ending ? "RPC_DeployBoomEndGame" : "RPC_DeployBoom";
+    v.handle<>(*this, label, [this, label, ending](const MessageInfo& info) {
+      if (!fromOwner(label, info)) return;
+      CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>();
+      const Character* hero = gameObject().getComponent<Character>();
+      if (c == nullptr || hero == nullptr || !hero->isROBOT) return drop(label, "only robots carry the bomb");
+      if (ending) {
+        c->DeployEndGame();
+      } else {
+        c->DeplyBoom();
+      }
     });
   }
   for (const char* name : {"RPC_MedicMedigun", "RPC_SpyUltimate"}) {

@@ -13,6 +13,7 @@
 #include "match/gui_controller.h"
 #include "match/match_properties.h"
 #include "match/spawn_rules.h"
+#include "modes/robots/arena_mvm_controller.h"
 #include "platform/audio.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
@@ -135,11 +136,18 @@ void ArenaManager::spawnBotController(const std::string& path, const GameObject*
 }
 
 void ArenaManager::SpawnMachine() {
-  // The robot list (`allRobots`) belongs to the robot-wave controller, which is not built
-  // yet; without it there is no robot to spawn.
+  const ArenaMvMController* mvm = ArenaMvMController::instan(world());
+  if (mvm == nullptr || mvm->allRobots.empty()) {
+    world().log().warn("robot waves without robot templates: no robots spawned");
+    return;
+  }
   const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
-  const std::size_t places = robotShare(roomPosition(), players).size();
-  if (places > 0) world().log().info("{} robot places: robots come with the robot-wave mode", places);
+  const GameObject* points = static_cast<std::size_t>(kTeamBlue) < tranformTeams.size() ? tranformTeams[kTeamBlue].get() : nullptr;
+  for (const BotPlacement& r : robotShare(roomPosition(), players)) {
+    const auto pick = static_cast<std::size_t>(world().random().range(0, static_cast<int>(mvm->allRobots.size())));
+    spawnBotController("Characters/Bot/AIControllerMachine", points, r.spawnPoint, r.team, r.slot,
+                       mvm->allRobots[pick], r.playerID);
+  }
 }
 
 void ArenaManager::putBotInSlot(int team, int index, Component& controller) {

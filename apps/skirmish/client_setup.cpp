@@ -5,6 +5,7 @@
 #include "bots/ai_controller_base.h"
 #include "heroes/hero_components.h"
 #include "match/match_components.h"
+#include "modes/mode_components.h"
 #include "platform/platform.h"
 #include "platform/realtime/realtime_client.h"
 
@@ -15,6 +16,7 @@ std::shared_ptr<const ComponentRegistry> clientRegistry() {
   registerPlatformComponents(*registry);
   registerMatchComponents(*registry);
   registerHeroComponents(*registry);
+  registerModeComponents(*registry);
   registry->add<AIControllerBase>("AIControllerBase");
   return registry;
 }

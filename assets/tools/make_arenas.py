@@ -127,6 +127,7 @@ class Arena:
         self.medkits = []
         self.cams = []
         self.reserved = []  # (label, x0, x1, z0, z1): kept clear for the mode's pieces
+        self.mode_objects = []  # scene objects of the mode's own
 
     def add(self, group, solid):
         self.groups.setdefault(group, []).append(solid)
@@ -219,6 +220,7 @@ class Arena:
         objects.append(camera_rig())
         objects.append({"name": "AudioListener", "components": [{"type": "AudioListener"}]})
         objects.append(hud())
+        objects += self.mode_objects
         objects.append(match_controller(self))
         return {"name": self.name, "objects": objects}
 
@@ -271,6 +273,7 @@ def camera_rig():
 MODES = {"ArenaTeamFight": 0, "ArenaCaptureTheFlag": 1, "ArenaRobotWaves": 2, "ArenaPayload": 3,
          "ArenaImpostor": 4}
 HEROES = ["Soldier", "Heavy", "Sniper", "Spy", "Demoman", "Pyro", "Engineer", "Scout", "Medic"]
+ROBOTS = ["RobotSoldier", "RobotHeavy", "RobotDemoman"]  # templates/Characters/Robot (make_heroes.py)
 HINTS = ["When all members of one of the teams die, the match is immediately over",
          "Do not run into the enemy team's home, you will be shot very painfully"]
 SCENE_VIEW_MATCH = 1  # the match messages' view id, the same on every client
@@ -356,6 +359,10 @@ def match_controller(arena):
     ]
     if mode == 0:
         components.append({"type": "ArenaCompetitiveController"})
+    if mode == 2:
+        components.append({"type": "ArenaMvMController", "allRobots": [f"Characters/Robot/{r}" for r in ROBOTS],
+                           "targetBomb": "BombTarget", "CamDeploy": "CamDeploy",
+                           "expolosion": "Projectiles/RocketExplosion"})
     return {"name": "Match", "components": components}
 
 
@@ -429,6 +436,10 @@ def robot_waves():
                            [0, 0.1, -6], [30, 0.1, -20], [-33, 3.1, -29]])
     a.medkits += pairs([[-14, 0.5, -24], [26, 0.5, -8], [-33, 3.5, -26]])
     a.overview_cams(24)
+    target = [0, 0.1, -36]
+    a.mode_objects += [{"name": "BombTarget", "position": target},
+                       {"name": "CamDeploy", "tag": "MainCamera", "active": False, "position": [0, 9, -22],
+                        "rotation": r3(look_at([0, 9, -22], target))}]
     return a
 
 

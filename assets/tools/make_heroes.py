@@ -124,6 +124,7 @@ def controller(name, weapons, reach):
          "FPSAnimators": [f"FPS/Weapon{i}" for i in range(len(weapons))],
          "distanceAttacks": [reach] * len(weapons),
          "origin": aim_origins(weapons),
+         "valiVisuals": [f"TPS/Hips/Spine/Spine1/Vali{t}" for t in range(2)],
          "timeWaitUltimate": 30, "kazokick": f"{name}_Kazokick"}
     if weapons[0] in ("muzzle", "muzzles"):
         c["shotPointFPS"] = "FPS/Weapon0/RightHand/Weapon/shotPointFPS"
@@ -154,7 +155,10 @@ def skeleton(name, height, weapons):
     ])
     backpack = [obj("Backpack", (0, 0.1 * k, -0.2 * k), components=[mesh(f"{name}_Backpack")])] \
         if CLASS_VALUES[name][6] else []
-    spine1 = obj("Spine1", (0, 0.15 * k, 0), children=[spine2] + backpack)
+    # The briefcase on the back, one per team it can belong to (shown while carried).
+    valies = [obj(f"Vali{t}", (0, 0.05 * k, -0.3 * k), active=False, components=[mesh("Briefcase", ["Red", "Blue"][t])])
+              for t in range(2)]
+    spine1 = obj("Spine1", (0, 0.15 * k, 0), children=[spine2] + backpack + valies)
     fires = [obj(f"Fire{i}", (0.15 * (1 - 2 * i), 0, 0), active=False) for i in range(2)]
     hips = obj("Hips", (0, 1.0 * k, 0), children=[obj("Spine", (0, 0.1 * k, 0), children=[spine1])] + fires)
     animator = {"type": "Animator", "controller": f"animators/heroes/{name}_TPS.json", "applyRootMotion": False}
@@ -258,6 +262,25 @@ def hero(name, height, radius, weapons):
     return {"name": name, "tag": "Player", "layer": LAYER_HERO, "components": components, "children": children}
 
 
+ROBOT_TEMPLATES = TEMPLATES.parent / "Robot"
+# The robots of the robot waves: a hero's build and weapons under a robot's control, which
+# fires each gun from its own muzzle. (robot name, the hero it is built on)
+ROBOTS = [("RobotSoldier", "Soldier"), ("RobotHeavy", "Heavy"), ("RobotDemoman", "Demoman")]
+
+
+def robot(name, base):
+    _, height, radius, weapons = next(h for h in HEROES if h[0] == base)
+    t = hero(base, height, radius, weapons)
+    t["name"] = name
+    for c in t["components"]:
+        if c["type"] == "Character":
+            c["isROBOT"] = True
+        if c["type"] == "CharacterControllerM":
+            c["type"] = "RobotController"
+            c["bulletPrefap"] = "template:Projectiles/Shot"
+    return t
+
+
 PROJECTILES = TEMPLATES.parent.parent / "Projectiles"
 ITEMS = TEMPLATES.parent.parent / "Items"
 CATALOGUE = TEMPLATES.parent.parent.parent / "config" / "catalogue.json"
@@ -336,6 +359,10 @@ def main():
             (root / path).parent.mkdir(parents=True, exist_ok=True)
             (root / path).write_text(dump(template) + "\n")
             print(f"wrote templates/{path}")
+    ROBOT_TEMPLATES.mkdir(parents=True, exist_ok=True)
+    for name, base in ROBOTS:
+        (ROBOT_TEMPLATES / f"{name}.json").write_text(dump(robot(name, base)) + "\n")
+        print(f"wrote templates/Characters/Robot/{name}.json")
     BOT_TEMPLATES.mkdir(parents=True, exist_ok=True)
     for name in BOT_CONTROLLERS:
         (BOT_TEMPLATES / f"{name}.json").write_text(dump(bot_controller(name)) + "\n")

@@ -7,6 +7,8 @@
 #include "tests/heroes/hero_room.h"
 #include "tests/heroes/hero_stage.h"
 #include "heroes/align_bones.h"
+#include "heroes/animator_helper.h"
+#include "heroes/damage.h"
 #include "heroes/character_stat.h"
 
 namespace skirmish::test {
@@ -138,6 +140,43 @@ TEST_F(ControlInRoom, DanceSixReplacesTheMusicAndRestartsItOnlyWhenMusicIsOn) {
     EXPECT_FALSE(c.dancing);
     EXPECT_EQ(a.audioSource->isPlaying(), musicOn) << "music on: " << musicOn;
   }
+}
+
+// Counts the third-person shots made on this client.
+class ShotCounter : public CharacterControllerM {
+ public:
+  void _Shoot() override { ++shots; }
+  int shots = 0;
+};
+
+TEST_F(ControlInRoom, ACopyMakesAtMostThirtyShotsASecondHoweverManyAreAsked) {
+  auto& onCopy = copy->gameObject().addComponent<ShotCounter>();
+  auto& onOwner = hero->gameObject().addComponent<ShotCounter>();
+  match.sim().step();
+  for (int i = 0; i < 100; ++i) {
+    onCopy.Shoot();
+    onOwner.Shoot();
+  }
+  EXPECT_EQ(onCopy.shots, CharacterControllerM::kCopyShotsPerSecond);
+  EXPECT_EQ(onOwner.shots, 100) << "the owner's own events are not bounded";
+  match.sim().runFor(1.0);
+  for (int i = 0; i < 100; ++i) onCopy.Shoot();
+  EXPECT_EQ(onCopy.shots, 2 * CharacterControllerM::kCopyShotsPerSecond) << "a new second, a new allowance";
+}
+
+// On a copy, whose third-person model plays the attack clips.
+TEST_F(ControlInRoom, TheCloseAttackEventOpensTheNearZoneForAnInstant) {
+  CharacterControllerM& c = *copy->characterController;
+  GameObject& zone = match.world(1).createObject("NearZone");
+  zone.transform().setParent(&copy->transform());
+  c.damageNear = &zone.addComponent<Damage>();
+  zone.setActive(false);
+  auto* relay = copy->TPS->getComponent<AnimatorHelper>();
+  ASSERT_NE(relay, nullptr);
+  ASSERT_TRUE(relay->invokeMethod("ActiveDamageNear"));
+  EXPECT_TRUE(zone.activeSelf());
+  match.sim().runFor(0.1);
+  EXPECT_FALSE(zone.activeSelf()) << "closed 0.06 s later";
 }
 
 struct WornCase {

@@ -154,9 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RocketJumpCase{"ABotShooter", Vec3(0.0f, 1.0f, 1.5f), Vec3(0.0f, -1.0f, 0.0f), true, false}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Grenade, AWallStopsItWithoutSettingItOffAndTheFuseEndsItOnce) {
+TEST(Grenade, AWallSendsItBackWithoutSettingItOffAndTheFuseEndsItOnce) {
   HeroStage stage;
   addBox(*stage.world, "Wall", Vec3(0.0f, 1.5f, 3.0f), Vec3(4.0f, 3.0f, 0.4f), 0);
+  addBox(*stage.world, "Yard", Vec3(0.0f, -0.5f, 0.0f), Vec3(12.0f, 1.0f, 12.0f));  // room to bounce about
   ASSERT_TRUE(stage.land());
   auto made = stage.world->instantiate("Projectiles/Grenade", Vec3(0.0f, 1.5f, 1.0f), kIdentityRotation);
   ASSERT_TRUE(made);
@@ -165,7 +166,7 @@ TEST(Grenade, AWallStopsItWithoutSettingItOffAndTheFuseEndsItOnce) {
   stage.world->runFor(2.5);
   ASSERT_TRUE(nade);
   EXPECT_FALSE(nade->exploded()) << "walls do not set it off";
-  EXPECT_LT(nade->transform().position().z, 3.0f) << "it never passes the wall";
+  EXPECT_LT(nade->transform().position().z, 3.0f) << "it bounces off the wall, never through it";
   stage.world->runFor(0.6);
   ASSERT_TRUE(nade);
   EXPECT_TRUE(nade->exploded());

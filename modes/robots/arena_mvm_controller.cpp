@@ -1,0 +1,74 @@
+#include "modes/robots/arena_mvm_controller.h"
+
+#include "heroes/character.h"
+#include "heroes/character_controller_m.h"
+#include "heroes/character_movement.h"
+#include "match/arena_manager.h"
+#include "match/match_properties.h"
+#include "platform/audio.h"
+
+namespace skirmish {
+
+void ArenaMvMController::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.templs("allRobots", allRobots);
+  config.object("bomb", bomb);
+  config.object("targetBomb", targetBomb);
+  config.object("CamDeploy", CamDeploy);
+  config.templ("expolosion", expolosion);
+}
+
+void ArenaMvMController::awake() { world().claimSingleton(*this, SingletonPolicy::ReplaceOlder); }
+
+void ArenaMvMController::DeployToEndGame(float timeWait) {
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr) return;
+  arena->endGame = true;
+  win = false;
+  for (const Ref<GameObject>* cam : {&arena->camFPS, &arena->cams, &arena->camOverview}) {
+    if (GameObject* c = cam->get()) c->setActive(false);
+  }
+  if (GameObject* c = CamDeploy.get()) c->setActive(true);
+  if (Character* hero = arena->playerCharacter.get()) {
+    if (CharacterControllerM* control = hero->characterController.get()) control->SwitchTPS();
+  }
+  startRoutine(ExplodeAfter(timeWait));
+  EndGame();
+}
+
+Routine ArenaMvMController::ExplodeAfter(float timeWait) {
+  co_await Seconds(timeWait);
+  if (const GameObject* target = targetBomb.get(); target != nullptr && !expolosion.empty()) {
+    world().instantiate(expolosion, target->transform().position(), target->transform().rotation());
+  }
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr) co_return;
+  if (AudioSource* source = arena->audioSource.get(); source != nullptr && !arena->lose.empty()) {
+    source->playOneShot(arena->lose);
+  }
+  arena->BeginEndGame();
+}
+
+void ArenaMvMController::Win() {
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr) return;
+  arena->endGame = true;
+  win = true;
+  if (AudioSource* source = arena->audioSource.get(); source != nullptr && !arena->victory.empty()) {
+    source->playOneShot(arena->victory);
+  }
+  arena->BeginEndGame();
+}
+
+void ArenaMvMController::EndGame() {
+  const MatchProperties* roster = MatchProperties::instance(world());
+  if (roster == nullptr) return;
+  for (const RosterEntry& e : roster->characters()) {
+    Character* hero = e.character();
+    if (CharacterMovement* movement = hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
+      movement->EndGame();
+    }
+  }
+}
+
+}  // namespace skirmish
