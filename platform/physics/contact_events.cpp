@@ -20,8 +20,12 @@ ContactEvents::Pair ContactEvents::makePair(Collider& a, Collider& b, const Vec3
 }
 
 void ContactEvents::normalize(std::vector<Pair>& pairs) {
-  // stable: the first report of a pair (its first contact point) is the one kept
-  std::stable_sort(pairs.begin(), pairs.end());
+  // The first report of a pair (its first contact point) is the one kept. Ordered by report
+  // too rather than sorted stably: a stable sort takes a heap buffer every step.
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+    if (x.first != y.first || x.second != y.second) return x < y;
+    return x.report < y.report;
+  });
   pairs.erase(std::unique(pairs.begin(), pairs.end(),
                           [](const Pair& x, const Pair& y) { return x.first == y.first && x.second == y.second; }),
               pairs.end());
@@ -35,11 +39,13 @@ void ContactEvents::beginStep() {
 void ContactEvents::addOverlap(Collider& a, Collider& b) {
   if (&a == &b) return;
   nextOverlaps_.push_back(makePair(a, b, Vec3(0.0f), Vec3(0.0f)));
+  nextOverlaps_.back().report = static_cast<std::uint32_t>(nextOverlaps_.size());
 }
 
 void ContactEvents::addTouch(Collider& a, Collider& b, const Vec3& point, const Vec3& normalOnA) {
   if (&a == &b) return;
   nextTouches_.push_back(makePair(a, b, point, normalOnA));
+  nextTouches_.back().report = static_cast<std::uint32_t>(nextTouches_.size());
 }
 
 void ContactEvents::endStep() {

@@ -1,0 +1,92 @@
+// The cost of a match frame: a room of clients on the in-process hub in the team-fight
+// arena, every world holding the ten heroes of the battle (the players' and the bots'),
+// all stepped once per frame. Reports microseconds per frame of the whole room and heap
+// allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "apps/skirmish/client_setup.h"
+#include "frontend/game_manager_all.h"
+#include "match/arena_manager.h"
+#include "match/match_properties.h"
+#include "platform/realtime/realtime_client.h"
+#include "platform/realtime/simulation.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace skirmish {
+namespace {
+
+SimulationOptions roomOptions(int clients) {
+  SimulationOptions so;
+  so.clients = clients;
+  auto registry = clientRegistry();
+  so.worldOptions = [registry](int i) {
+    WorldOptions w;
+    w.name = "client" + std::to_string(i);
+    w.seed = static_cast<std::uint64_t>(i) + 1;
+    w.registry = registry;
+    return w;
+  };
+  return so;
+}
+
+// Meets in a room, loads the arena and waits until the battle runs with every hero in.
+bool startBattle(Simulation& sim) {
+  for (int i = 0; i < sim.size(); ++i) addClientSystems(sim.world(i));
+  if (!sim.connectAllToRoom("bench")) return false;
+  std::vector<int> actors;
+  for (const NetPlayer& p : sim.client(0).players()) actors.push_back(p.actor);
+  std::sort(actors.begin(), actors.end());
+  for (int i = 0; i < sim.size(); ++i) {
+    sim.client(i).setAutomaticallySyncScene(true);
+    auto& gm = sim.world(i).createObject("GameManagerAll").addComponent<GameManagerAll>();
+    gm.autoMatching = true;
+    gm.roomActors = actors;
+    gm.roomPlayer = actors;
+    gm.user.username = sim.world(i).name();
+    gm.matchTime[0] = 100000;
+  }
+  sim.client(0).loadLevel(arenaSceneIndex(GameMode::TeamFight));
+  return sim.runUntil([&] {
+    for (int i = 0; i < sim.size(); ++i) {
+      const ArenaManager* a = ArenaManager::instan(sim.world(i));
+      const MatchProperties* r = MatchProperties::instance(sim.world(i));
+      if (a == nullptr || !a->startedGame || r == nullptr || r->characters().size() < 10) return false;
+    }
+    return true;
+  }, 120.0);
+}
+
+void BM_MatchFrame(benchmark::State& state) {
+  Simulation sim(roomOptions(static_cast<int>(state.range(0))));
+  if (!startBattle(sim)) {
+    state.SkipWithError("the battle did not start");
+    return;
+  }
+  sim.runFor(1.0);
+  const long before = g_allocations.load();
+  for (auto _ : state) sim.step();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["frame_us"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace skirmish
