@@ -126,6 +126,7 @@ void Character::SetInfor(int newTeam, const std::string& name, int id) {
     if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetAvatarInGUI(*this);
   }
   characterName = shown;
+  if (CharacterControllerM* control = characterController.get()) control->StartRun();
   if (HealthController* h = healthController.get()) {
     if (GameObject* d = uiOnHead_.get()) h->SetUIOnHealth(*d);
     h->StartRun();

@@ -24,6 +24,9 @@ class TPSLookAt : public Component {
 
  private:
   void bend(Transform& bone, const Transform& from, const Vec3& to) const;
+  // The same bending on a chain of bones (each the parent of the next, the aim origin
+  // below the last), worked on world poses held here and written back once.
+  bool bendChain(const Transform& from, const Vec3& to) const;
 
   Ref<Character> character_;
 };

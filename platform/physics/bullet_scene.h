@@ -118,6 +118,12 @@ struct BulletScene {
   // First collider met by `shape` moving from `from` to `to`.
   bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
              const QueryFilter& filter, SweepHit& hit);
+  // Calls f(Collider& trigger) for every trigger that `filter` accepts and that the shape
+  // enters on its way from `from` to `to`, up to `maxFraction` of the way (one it starts in
+  // is not entered).
+  template <class F>
+  void sweepTriggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                     const QueryFilter& filter, float maxFraction, F&& f);
   // Calls f(Collider& other, float distance, const Vec3& point, const Vec3& normalOnShape)
   // for every contact of `shape` at `pose` (distance < 0: penetration depth). `self`, when
   // given, is the Bullet object already in the scene that is being tested.
@@ -133,6 +139,32 @@ struct BulletScene {
   };
   std::vector<Nearest> nearestScratch;
 };
+
+template <class F>
+void BulletScene::sweepTriggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                const QueryFilter& filter, float maxFraction, F&& f) {
+  struct Callback final : btCollisionWorld::ConvexResultCallback {
+    Callback(const QueryFilter& qf, float most, F& fn) : filter(qf), maxFraction(most), onTrigger(fn) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return filter.acceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+      const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+      Collider* c = colliderOf(r.m_hitCollisionObject, child);
+      if (c != nullptr && c->isTrigger() && filter.accepts(*c) && r.m_hitFraction > 0.0f &&
+          r.m_hitFraction <= maxFraction) {
+        onTrigger(*c);
+      }
+      return 1.0f;  // every trigger on the way, not just the nearest
+    }
+    const QueryFilter& filter;
+    float maxFraction;
+    F& onTrigger;
+  };
+  if ((to.getOrigin() - from.getOrigin()).length2() < 1e-12f) return;
+  Callback cb(filter, maxFraction, f);
+  dynamics.convexSweepTest(&shape, from, to, cb, 0.0f);
+}
 
 template <class F>
 void BulletScene::contacts(const btConvexShape& shape, const btTransform& pose, const QueryFilter& filter, F&& f,

@@ -359,7 +359,14 @@ void PhysicsWorld::gatherContacts() {
                         const Rigidbody* body) {
     detail::QueryFilter filter{&s, layers_.collisionMask(c.gameObject().layer()), false, &c, body, nullptr};
     detail::BulletScene::SweepHit hit;
-    if (s.sweep(shape, from, to, filter, hit)) s.events.addTouch(c, *hit.collider, hit.point, hit.normal);
+    const bool blocked = s.sweep(shape, from, to, filter, hit);
+    if (blocked) s.events.addTouch(c, *hit.collider, hit.point, hit.normal);
+    // A fast mover enters every trigger it passes through on the way, not only those it
+    // ends the step in (a shot through a thin target).
+    detail::QueryFilter triggers = filter;
+    triggers.triggers = true;
+    s.sweepTriggers(shape, from, to, triggers, blocked ? hit.fraction : 1.0f,
+                    [&](Collider& trigger) { s.events.addOverlap(trigger, c); });
     s.contacts(shape, to, filter, [&](Collider& other, float distance, const Vec3& point, const Vec3& normal) {
       if (distance <= 0.0f) s.events.addTouch(c, other, point, normal);
     });

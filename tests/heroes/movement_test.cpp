@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "heroes/damage.h"
 #include "heroes/projectiles/bullet_controller.h"
 #include "heroes/projectiles/demoman_nade_controller.h"
+#include "heroes/tps_look_at.h"
+#include "platform/animation.h"
 #include "tests/heroes/hero_stage.h"
 
 namespace skirmish::test {
@@ -173,6 +178,41 @@ TEST(Grenade, AWallSendsItBackWithoutSettingItOffAndTheFuseEndsItOnce) {
   EXPECT_TRUE(nade->colliderDamage->activeSelf()) << "the blast zone is out";
   stage.world->runFor(3.0);
   EXPECT_FALSE(nade) << "removed three seconds after the blast";
+}
+
+// The solver works on the whole spine at once; it must land where turning one bone at a
+// time through the transforms lands.
+TEST(AimSolver, BendsTheSpineTowardsTheTargetAsBoneByBoneTurningWould) {
+  HeroStage stage;
+  GameObject& tps = *stage.hero->TPS;
+  tps.getComponent<Animator>()->setEnabled(false);  // the pose stays as the solver leaves it
+  auto& solver = *tps.getComponent<TPSLookAt>();
+  Transform& goal = solver.target->transform();
+  goal.setPosition(stage.hero->transform().position() + Vec3(4.0f, 6.0f, 10.0f));
+  const Transform& muzzle = solver.aim->transform();
+  const auto offAim = [&] {
+    const float c = glm::dot(glm::normalize(muzzle.forward()), glm::normalize(goal.position() - muzzle.position()));
+    return std::acos(std::clamp(c, -1.0f, 1.0f));
+  };
+  std::vector<Quat> start;
+  for (const Ref<GameObject>& b : solver.boneTransforms) start.push_back(b->transform().localRotation());
+  const float before = offAim();
+  stage.world->step();
+  EXPECT_LT(offAim(), 0.5f * before) << "the muzzle turned towards the target";
+  std::vector<Quat> solved;
+  for (const Ref<GameObject>& b : solver.boneTransforms) solved.push_back(b->transform().rotation());
+
+  for (std::size_t k = 0; k < start.size(); ++k) solver.boneTransforms[k]->transform().setLocalRotation(start[k]);
+  for (int i = 0; i < solver.iterations; ++i) {
+    for (const Ref<GameObject>& b : solver.boneTransforms) {
+      Transform& bone = b->transform();
+      const Quat turn = glm::rotation(glm::normalize(muzzle.forward()), glm::normalize(goal.position() - muzzle.position()));
+      bone.setRotation(glm::slerp(kIdentityRotation, turn, solver.weight) * bone.rotation());
+    }
+  }
+  for (std::size_t k = 0; k < solved.size(); ++k) {
+    EXPECT_GT(std::abs(glm::dot(solved[k], solver.boneTransforms[k]->transform().rotation())), 1.0f - 1e-6f) << "bone " << k;
+  }
 }
 
 TEST(SmoothRotation, TurnsTheShortWayRoundWithoutOvershooting) {

@@ -136,6 +136,27 @@ TEST_F(CollisionTest, FastTransformMovedShotMeetsAThinWall) {
   EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
 }
 
+// A shot that leaps over a thin trigger in one step still enters it (and leaves it the
+// next), but not one that lies behind a wall it meets first.
+TEST_F(CollisionTest, FastTransformMovedShotEntersTheTriggersItPassesUpToAWall) {
+  GameObject& target = box("Target", Vec3(0.0f, 0.0f, 4.0f), Vec3(1.0f, 2.0f, 0.5f));
+  target.getComponent<BoxCollider>()->setTrigger(true);
+  auto& targetLog = target.addComponent<ContactLog>();
+  box("Wall", Vec3(0.0f, 0.0f, 8.0f), Vec3(4.0f, 4.0f, 0.1f));
+  GameObject& hidden = box("Hidden", Vec3(0.0f, 0.0f, 9.0f), Vec3(1.0f, 2.0f, 0.5f));
+  hidden.getComponent<BoxCollider>()->setTrigger(true);
+  auto& hiddenLog = hidden.addComponent<ContactLog>();
+  GameObject& shot = sphere("Shot", Vec3(0.0f), 0.05f);
+  world.step(1.0f / 60.0f);
+  shot.transform().setPosition(Vec3(0.0f, 0.0f, 6.0f));  // over the target in one step
+  world.step(1.0f / 60.0f);
+  EXPECT_EQ(targetLog.take(), Calls{"enter:Shot"});
+  shot.transform().setPosition(Vec3(0.0f, 0.0f, 12.0f));  // into the wall
+  world.step(1.0f / 60.0f);
+  EXPECT_EQ(targetLog.take(), Calls{"exit:Shot"});
+  EXPECT_TRUE(hiddenLog.take().empty()) << "the wall stood in front of it";
+}
+
 TEST_F(CollisionTest, FallingBodyEntersOnceWithAnUpNormal) {
   floor();
   GameObject& crate = box("Crate", Vec3(0.0f, 5.0f, 0.0f), Vec3(1.0f));
