@@ -244,7 +244,7 @@ void CharacterControllerM::Reload() {
   const std::string* sound = at(reloadSound, currentWeapon);
   if (sound != nullptr && !sound->empty() && hero->audioSource) hero->audioSource->playOneShot(*sound);
   isReloading = true;
-  if (Animator* a = animator.get()) a->setTrigger("Reload");
+  if (Animator* a = currentAnimator()) a->setTrigger("Reload");
   startRoutine(Reloading());
 }
 

@@ -7,6 +7,7 @@
 #include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
+#include "heroes/damage.h"
 #include "heroes/hero_rpc_functions.h"
 #include "heroes/take_damage.h"
 #include "match/arena_manager.h"
@@ -100,6 +101,8 @@ void HealthController::SetReceiving(bool on) {
   if (skirmish::TakeDamage* receiver = c->takeDamage.get()) receiver->gameObject().setActive(on);
 }
 
+void HealthController::TakeHit(const Damage& damage) { TakeDamage(damage.damage, damage.attackerID()); }
+
 void HealthController::TakeDamage(float damage, int otherCharacterID) {
   if (death) return;
   const MatchProperties* roster = MatchProperties::instance(world());
@@ -177,6 +180,10 @@ void HealthController::Death(int killerCharacterID) {
   if (localPlayer()) {
     if (killerEntry != nullptr) showKilledBy(killerCharacterID);
     if (arena != nullptr) arena->PlayerCharacterTPS();
+    if (GUIController* gui = hero->gUIController.get(); gui != nullptr && gui->scoping) {
+      gui->scoping = false;
+      gui->ForceEndScope();
+    }
   } else if (GameObject* head = HeadUI.get()) {
     head->setActive(false);
   }

@@ -13,6 +13,7 @@
 namespace skirmish {
 
 class Character;
+class Damage;
 namespace ui {
 class Image;
 }
@@ -26,6 +27,10 @@ class HealthController : public Component {
 
   virtual void StartRun();
   virtual void TakeDamage(float damage, int otherCharacterID);
+  // A hit on this client's damage receiver by `damage`, whose attacker is on the roster:
+  // TakeDamage with its amount and attacker. A health that cares what hit it (the
+  // sentry: only the wrench repairs) looks at the record first.
+  virtual void TakeHit(const Damage& damage);
   virtual void Death(int killerCharacterID);
   void StartWaitRespawn();
   void Respawn();

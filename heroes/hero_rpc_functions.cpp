@@ -4,6 +4,8 @@
 
 #include "heroes/character.h"
 #include "heroes/character_controller_m.h"
+#include "heroes/classes/medic_controller.h"
+#include "heroes/classes/spy_controller.h"
 #include "heroes/health_controller.h"
 #include "heroes/medkit_controller.h"
 #include "match/arena_manager.h"
@@ -97,10 +99,6 @@ void HeroRPC_Functions::drop(std::string_view name, std::string_view why) const 
   world().log().warn("{} for hero '{}' dropped: {}", name, gameObject().name(), why);
 }
 
-void HeroRPC_Functions::notBuilt(std::string_view name) const {
-  world().log().debug("{} for hero '{}': its effect is not built yet", name, gameObject().name());
-}
-
 void HeroRPC_Functions::registerStateMessages(NetworkView& v) {
   v.handle<int, std::string, int>(*this, "RPC_SetInfor", [this](int team, std::string name, int id, const MessageInfo& info) {
     if (!fromOwner("RPC_SetInfor", info)) return;
@@ -181,10 +179,12 @@ void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
     if (danceID < 0) return drop("RPC_Dance", "dance id out of range");
     if (CharacterControllerM* c = gameObject().getComponent<CharacterControllerM>()) c->Dance(danceID);
   });
-  v.handle<int, float>(*this, "RPC_SetMedicTarget", [this](int, float health, const MessageInfo& info) {
+  v.handle<int, float>(*this, "RPC_SetMedicTarget", [this](int id, float health, const MessageInfo& info) {
     if (!fromOwner("RPC_SetMedicTarget", info)) return;
     if (!std::isfinite(health)) return drop("RPC_SetMedicTarget", "health not finite");
-    notBuilt("RPC_SetMedicTarget");
+    MedicController* medic = gameObject().getComponent<MedicController>();
+    if (medic == nullptr) return drop("RPC_SetMedicTarget", "the hero is no Medic");
+    medic->SetTargetMedicgun(id, health);
   });
   v.handle<>(*this, "RPC_ValiBackHome", [this](const MessageInfo& info) {
     const RealtimeClient* net = world().system<RealtimeClient>();
@@ -215,12 +215,18 @@ void HeroRPC_Functions::registerControllerMessages(NetworkView& v) {
       }
     });
   }
-  for (const char* name : {"RPC_MedicMedigun", "RPC_SpyUltimate"}) {
-    std::string label = name;
-    v.handle<bool>(*this, name, [this, label](bool, const MessageInfo& info) {
-      if (fromOwner(label, info)) notBuilt(label);
-    });
-  }
+  v.handle<bool>(*this, "RPC_MedicMedigun", [this](bool state, const MessageInfo& info) {
+    if (!fromOwner("RPC_MedicMedigun", info)) return;
+    MedicController* medic = gameObject().getComponent<MedicController>();
+    if (medic == nullptr) return drop("RPC_MedicMedigun", "the hero is no Medic");
+    medic->SetMedicgunTPSState(state);
+  });
+  v.handle<bool>(*this, "RPC_SpyUltimate", [this](bool state, const MessageInfo& info) {
+    if (!fromOwner("RPC_SpyUltimate", info)) return;
+    SpyController* spy = gameObject().getComponent<SpyController>();
+    if (spy == nullptr) return drop("RPC_SpyUltimate", "the hero is no Spy");
+    spy->SpyTPSUltimate(state);
+  });
 }
 
 }  // namespace skirmish

@@ -51,7 +51,6 @@ class HeroRPC_Functions : public Component {
   void send(std::string_view name, MessageTarget target, const A&... args);
   bool fromOwner(std::string_view name, const MessageInfo& info) const;
   void drop(std::string_view name, std::string_view why) const;
-  void notBuilt(std::string_view name) const;
   void registerStateMessages(NetworkView& view);
   void registerAnimatorMessages(NetworkView& view);
   void registerControllerMessages(NetworkView& view);

@@ -37,7 +37,7 @@ void TakeDamage::hit(Collider& other) {
   // A shot whose attacker has left hurts nobody.
   const MatchProperties* roster = MatchProperties::instance(world());
   if (roster == nullptr || roster->getCharacter(damage->attackerID()) == nullptr) return;
-  health->TakeDamage(damage->damage, damage->attackerID());
+  health->TakeHit(*damage);
 }
 
 }  // namespace skirmish

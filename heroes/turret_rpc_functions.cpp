@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "heroes/character.h"
+#include "heroes/classes/engineer_turret_controller.h"
+#include "heroes/classes/turret_health_controller.h"
 #include "match/match_properties.h"
 #include "platform/realtime/realtime_client.h"
 
@@ -19,18 +21,24 @@ void TurretRPC_Functions::awake() {
 }
 
 template <class... A>
-void TurretRPC_Functions::send(std::string_view name, const A&... args) {
+void TurretRPC_Functions::send(std::string_view name, MessageTarget target, const A&... args) {
   NetworkView* v = view_.get();
   const RealtimeClient* net = world().system<RealtimeClient>();
   if (v == nullptr || net == nullptr || !net->inRoom()) return;
-  if (Status s = v->rpc(name, MessageTarget::Others, args...); !s) world().log().warn("{} not sent: {}", name, s.error());
+  if (Status s = v->rpc(name, target, args...); !s) world().log().warn("{} not sent: {}", name, s.error());
 }
 
-void TurretRPC_Functions::SendSetupSentry(int characterID) { send("RPC_SetupSentry", characterID); }
-void TurretRPC_Functions::SendBuildCompleted(int characterID) { send("RPC_BuildCompleted", characterID); }
-void TurretRPC_Functions::SendTakeDamage(float damage, int otherID) { send("RPC_TakeDamage", damage, otherID); }
-void TurretRPC_Functions::SendDeath(int killerID) { send("RPC_Death", killerID); }
-void TurretRPC_Functions::SendShoot() { send("RPC_Shoot"); }
+void TurretRPC_Functions::SendSetupSentry(int characterID) {
+  send("RPC_SetupSentry", MessageTarget::OthersBuffered, characterID);
+}
+void TurretRPC_Functions::SendBuildCompleted(int characterID) {
+  send("RPC_BuildCompleted", MessageTarget::OthersBuffered, characterID);
+}
+void TurretRPC_Functions::SendTakeDamage(float damage, int otherID) {
+  send("RPC_TakeDamage", MessageTarget::Others, damage, otherID);
+}
+void TurretRPC_Functions::SendDeath(int killerID) { send("RPC_Death", MessageTarget::Others, killerID); }
+void TurretRPC_Functions::SendShoot() { send("RPC_Shoot", MessageTarget::Others); }
 
 bool TurretRPC_Functions::fromOwner(std::string_view name, const MessageInfo& info) const {
   const NetworkView* v = view_.get();
@@ -39,39 +47,63 @@ bool TurretRPC_Functions::fromOwner(std::string_view name, const MessageInfo& in
   return false;
 }
 
-bool TurretRPC_Functions::isEngineer(int characterID) const {
+TurretHealthController* TurretRPC_Functions::setUpHealth(std::string_view name) const {
+  TurretHealthController* health = gameObject().getComponent<TurretHealthController>();
+  if (health != nullptr && health->setUp()) return health;
+  drop(name, "the sentry is not set up here");
+  return nullptr;
+}
+
+Character* TurretRPC_Functions::engineer(int characterID) const {
   const MatchProperties* roster = MatchProperties::instance(world());
-  const Character* hero = roster != nullptr ? roster->getCharacter(characterID) : nullptr;
-  return hero != nullptr && hero->heroID == kEngineerHeroId;
+  Character* hero = roster != nullptr ? roster->getCharacter(characterID) : nullptr;
+  return hero != nullptr && hero->heroID == kEngineerHeroId ? hero : nullptr;
+}
+
+bool TurretRPC_Functions::inRoster(int characterID) const {
+  const MatchProperties* roster = MatchProperties::instance(world());
+  return roster != nullptr && roster->entry(characterID) != nullptr;
 }
 
 void TurretRPC_Functions::drop(std::string_view name, std::string_view why) const {
   world().log().warn("{} for sentry '{}' dropped: {}", name, gameObject().name(), why);
 }
 
-void TurretRPC_Functions::notBuilt(std::string_view name) const {
-  world().log().info("{} for sentry '{}': the sentry's effect is not built yet", name, gameObject().name());
-}
-
 void TurretRPC_Functions::registerMessages(NetworkView& v) {
-  for (const char* name : {"RPC_SetupSentry", "RPC_BuildCompleted"}) {
-    std::string label = name;
-    v.handle<int>(*this, name, [this, label](int characterID, const MessageInfo& info) {
-      if (!fromOwner(label, info)) return;
-      if (!isEngineer(characterID)) return drop(label, "the id names no Engineer");
-      notBuilt(label);
-    });
-  }
-  v.handle<float, int>(*this, "RPC_TakeDamage", [this](float damage, int, const MessageInfo& info) {
-    if (!fromOwner("RPC_TakeDamage", info)) return;
-    if (!std::isfinite(damage) || damage < 0.0f) return drop("RPC_TakeDamage", "damage not a finite amount >= 0");
-    notBuilt("RPC_TakeDamage");
+  v.handle<int>(*this, "RPC_SetupSentry", [this](int characterID, const MessageInfo& info) {
+    if (!fromOwner("RPC_SetupSentry", info)) return;
+    Character* by = engineer(characterID);
+    if (by == nullptr) return drop("RPC_SetupSentry", "the id names no Engineer");
+    if (TurretHealthController* health = gameObject().getComponent<TurretHealthController>()) health->SetupSentry(*by);
   });
-  v.handle<int>(*this, "RPC_Death", [this](int, const MessageInfo& info) {
-    if (fromOwner("RPC_Death", info)) notBuilt("RPC_Death");
+  v.handle<int>(*this, "RPC_BuildCompleted", [this](int characterID, const MessageInfo& info) {
+    if (!fromOwner("RPC_BuildCompleted", info)) return;
+    TurretHealthController* health = setUpHealth("RPC_BuildCompleted");
+    if (health == nullptr) return;
+    Character* by = engineer(characterID);
+    if (by == nullptr) return drop("RPC_BuildCompleted", "the id names no Engineer");
+    health->BuildCompleted(*by);
+  });
+  v.handle<float, int>(*this, "RPC_TakeDamage", [this](float damage, int otherID, const MessageInfo& info) {
+    if (!fromOwner("RPC_TakeDamage", info)) return;
+    TurretHealthController* health = setUpHealth("RPC_TakeDamage");
+    if (health == nullptr) return;
+    if (!std::isfinite(damage) || damage < 0.0f) return drop("RPC_TakeDamage", "damage not a finite amount >= 0");
+    if (!inRoster(otherID)) return drop("RPC_TakeDamage", "the attacker is not in the match");
+    health->TakeDamage(damage, otherID);
+  });
+  v.handle<int>(*this, "RPC_Death", [this](int killerID, const MessageInfo& info) {
+    if (!fromOwner("RPC_Death", info)) return;
+    TurretHealthController* health = setUpHealth("RPC_Death");
+    if (health == nullptr) return;
+    if (!inRoster(killerID)) return drop("RPC_Death", "the killer is not in the match");
+    health->Death(killerID);
   });
   v.handle<>(*this, "RPC_Shoot", [this](const MessageInfo& info) {
-    if (fromOwner("RPC_Shoot", info)) notBuilt("RPC_Shoot");
+    if (!fromOwner("RPC_Shoot", info)) return;
+    const TurretHealthController* health = setUpHealth("RPC_Shoot");
+    EngineerTurretController* controller = health != nullptr ? health->turretController.get() : nullptr;
+    if (controller != nullptr) controller->CopyShoot();
   });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The sentry's message endpoint, on the sentry's own network view. The client that
-// placed the sentry owns it and sends; receivers check the sender and the arguments and
-// replay on their copy. The sentry's controller and health come with the Engineer's
-// class: until then a checked message is logged as not applied.
+// placed the sentry owns it and sends; receivers check the sender (the sentry's owner),
+// the ids (heroes of the roster) and the values (finite), and replay the operation on
+// their copy. The set-up and the completed build are buffered, so a client that joins
+// later binds the sentry too; until its copy is set up, every other message is dropped.
 
 #include <string_view>
 
@@ -10,6 +11,10 @@
 #include "platform/realtime/network_view.h"
 
 namespace skirmish {
+
+class Character;
+class EngineerTurretController;
+class TurretHealthController;
 
 class TurretRPC_Functions : public Component {
  public:
@@ -25,11 +30,13 @@ class TurretRPC_Functions : public Component {
 
  private:
   template <class... A>
-  void send(std::string_view name, const A&... args);
+  void send(std::string_view name, MessageTarget target, const A&... args);
   bool fromOwner(std::string_view name, const MessageInfo& info) const;
-  bool isEngineer(int characterID) const;
+  // The sentry's health once its copy is set up, else null (and the message dropped).
+  TurretHealthController* setUpHealth(std::string_view name) const;
+  Character* engineer(int characterID) const;
+  bool inRoster(int characterID) const;
   void drop(std::string_view name, std::string_view why) const;
-  void notBuilt(std::string_view name) const;
   void registerMessages(NetworkView& view);
 
   Ref<NetworkView> view_;

@@ -3,8 +3,13 @@
 #include "heroes/character.h"
 #include "match/arena_manager.h"
 #include "match/match_properties.h"
+#include "platform/render.h"
 
 namespace skirmish {
+
+namespace {
+constexpr int kSniperHeroId = 2;
+}  // namespace
 
 void GUIController::configure(ConfigReader& config) {
   Component::configure(config);
@@ -21,9 +26,59 @@ void GUIController::configure(ConfigReader& config) {
   config.objects("hideAvatas", hideAvatas);
   config.components("txtTimeLeftPlayers", txtTimeLeftPlayers);
   config.object("m_UIhealth", m_UIhealth);
+  config.object("sniperScopeBtn", sniperScopeBtn);
+  config.object("sniperScope", sniperScope);
 }
 
-void GUIController::SetCharacter(Character& hero) { character = hero; }
+void GUIController::SetCharacter(Character& hero) {
+  character = hero;
+  if (GameObject* overlay = sniperScope.get()) overlay->setActive(false);
+  scoping = false;
+  const bool sniper = hero.heroID == kSniperHeroId;
+  if (GameObject* button = sniperScopeBtn.get()) button->setActive(sniper);
+  if (!sniper) return;
+  const ArenaManager* arena = ArenaManager::instan(world());
+  const GameObject* cam = arena != nullptr ? arena->camFPS.get() : nullptr;
+  FPSCam = cam != nullptr ? cam->getComponent<Camera>() : nullptr;
+  if (const Camera* c = FPSCam.get()) fieldOfView = c->fieldOfView();
+}
+
+// --- the Sniper's scope
+
+bool GUIController::sniperCanScope() const {
+  const Character* hero = character.get();
+  return hero != nullptr && hero->heroID == kSniperHeroId && !hero->death && hero->FPSMode;
+}
+
+void GUIController::showScopeView(bool on) {
+  if (Camera* cam = FPSCam.get()) cam->setFieldOfView(on ? kScopeFieldOfView : fieldOfView);
+  if (GameObject* overlay = sniperScope.get()) overlay->setActive(on);
+}
+
+// Toggled by `scoping`, not by the overlay: between a shot and the view's return the
+// overlay is down, and the button then closes the scope.
+void GUIController::Scope() {
+  if (scoping) {
+    showScopeView(false);
+    scoping = false;
+    return;
+  }
+  if (!sniperCanScope()) return;
+  showScopeView(true);
+  scoping = true;
+}
+
+void GUIController::ForceScope() {
+  if (sniperCanScope()) showScopeView(true);
+}
+
+void GUIController::ForceEndScope() { showScopeView(false); }
+
+bool GUIController::invokeMethod(std::string_view method) {
+  if (method != "Scope") return false;
+  Scope();
+  return true;
+}
 
 void GUIController::SetUIAllCharacter(Character& hero, const std::string&, const std::string&) {
   const MatchProperties* roster = MatchProperties::instance(world());

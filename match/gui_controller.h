@@ -12,6 +12,7 @@
 
 namespace skirmish {
 
+class Camera;
 class Character;
 
 class GUIController : public Component {
@@ -32,8 +33,18 @@ class GUIController : public Component {
 
   void setClockText(const std::string& text);
 
-  // Hands the local player's hero to the HUD.
+  // Hands the local player's hero to the HUD; the scope button shows for the Sniper.
   void SetCharacter(Character& hero);
+  // The Sniper's scope (the scope button): opens it when the Sniper is alive in first
+  // person (the first-person camera's field of view narrows to `kScopeFieldOfView` and
+  // the overlay shows), or closes it while `scoping`.
+  void Scope();
+  // Opens and closes the scope view without touching `scoping` (around each shot);
+  // ForceScope has Scope's conditions, ForceEndScope none.
+  void ForceScope();
+  void ForceEndScope();
+  bool invokeMethod(std::string_view method) override;
+  static constexpr float kScopeFieldOfView = 12.0f;
   // Gives a hero the first free scoreboard position of its team (0..4, 5..9); -1 when
   // the team's panel is full.
   void SetUIAllCharacter(Character& hero, const std::string& avatar, const std::string& ultimateIcon);
@@ -64,9 +75,16 @@ class GUIController : public Component {
   std::vector<Ref<ui::Text>> txtTimeLeftPlayers;  // by scoreboard position
   Ref<GameObject> m_UIhealth;                  // the local player's health bar
   std::vector<DanceEntry> dances;
+  Ref<GameObject> sniperScopeBtn;  // the scope button
+  Ref<GameObject> sniperScope;     // the scope overlay
+  Ref<Camera> FPSCam;              // the first-person camera (on ArenaManager::camFPS)
+  float fieldOfView = 60.0f;       // its field of view outside the scope
+  bool scoping = false;            // the player has the scope open
 
  private:
   int localTeam() const;
+  bool sniperCanScope() const;
+  void showScopeView(bool on);
   std::string result_;
 };
 

@@ -216,7 +216,8 @@ class Arena:
         objects.append({"name": "Cams", "active": False, "children": cams})
         first_pos, first_rot = self.cams[0]
         # The first-person camera shows the arena from above until it is mounted on the hero.
-        objects.append({"name": "CamFPS", "tag": "MainCamera", "position": r3(first_pos), "rotation": r3(first_rot)})
+        objects.append({"name": "CamFPS", "tag": "MainCamera", "position": r3(first_pos), "rotation": r3(first_rot),
+                        "components": [{"type": "Camera", "fieldOfView": 60}]})
         objects.append(camera_rig())
         objects.append({"name": "AudioListener", "components": [{"type": "AudioListener"}]})
         objects.append(hud())
@@ -285,10 +286,10 @@ def text(name, value="", active=True, extra=()):
                            {"type": "Text", "text": value}, *extra]}
 
 
-def button(name, method, active=True):
+def button(name, method, active=True, target="Match"):
     return {"name": name, "active": active,
             "components": [{"type": "RectTransform", "width": 200, "height": 60},
-                           {"type": "Button", "onClickTarget": "Match", "onClick": [method]}]}
+                           {"type": "Button", "onClickTarget": target, "onClick": [method]}]}
 
 
 def bar_image(name, fill):
@@ -308,7 +309,8 @@ def hud():
                         "m_UIhealth": "Canvas/HealthUI",
                         "hideAvatas": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar" for i in range(10)],
                         "txtTimeLeftPlayers": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar/TxtTimeLeft"
-                                               for i in range(10)]}],
+                                               for i in range(10)],
+                        "sniperScopeBtn": "Canvas/SniperScopeBtn", "sniperScope": "Canvas/SniperScope"}],
         "children": [
             text("TxtTime", extra=[clock_pulse]),
             text("TxtResult", active=False),
@@ -328,6 +330,10 @@ def hud():
                 {"name": f"Avatar{i}", "children": [
                     {"name": "HideAvatar", "active": False, "children": [text("TxtTimeLeft")]}]}
                 for i in range(10)]},
+            # The Sniper's scope: the button shows for a Sniper, the overlay while scoping.
+            button("SniperScopeBtn", "Scope", active=False, target="Canvas"),
+            {"name": "SniperScope", "active": False,
+             "components": [{"type": "RectTransform", "width": 1920, "height": 1080}, {"type": "Image"}]},
             {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
         ],
     }

@@ -5,6 +5,7 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace skirmish {
@@ -15,6 +16,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
   registerAnimationComponents(registry);
   ui::registerUiComponents(registry);
   registerAudioComponents(registry);
+  registerRenderComponents(registry);
   registry.add<NetworkView>("NetworkView");
 }
 

@@ -283,6 +283,20 @@ HEROES = {
                      fps=[fps("melee", 0.35, variants=2), fps("trigger", 0.4, reload=True)]),
 }
 
+# The sentry's gun: while "Shoot" is set, each pass of the firing clip makes one shot
+# (the event calls the sentry controller's `_Shoot`); "Death" droops the gun.
+SENTRY_SHOT = 0.2
+ENGINEER_TURRET_GUN = {
+    "parameters": [{"name": "Shoot", "type": "bool"}, {"name": "Death", "type": "trigger"}],
+    "clips": {"Fire": {"length": SENTRY_SHOT, "loop": True,
+                       "bones": {"Barrel": {"position": pulse(SENTRY_SHOT, (0, 0, -0.08), 0.25)}},
+                       "events": [ev(SENTRY_SHOT * 0.25, "_Shoot")]},
+              "Dead": {"length": 0.6, "bones": {"Gun": {"rotation": [[0, 0, 0, 0], [0.6, 35, 0, 0]]}}}},
+    "layers": [{"name": "Base", "defaultState": "Idle",
+                "states": [{"name": "Idle"}, {"name": "Fire", "clip": "Fire"}, {"name": "Dead", "clip": "Dead"}],
+                "anyState": [tr(None, "Dead", [cond("Death")])],
+                "transitions": [tr("Idle", "Fire", [cond("Shoot")]), tr("Fire", "Idle", [cond("Shoot", "ifNot")])]}]}
+
 VIEW_V = {"parameters": [{"name": "V", "type": "float"}],
           "clips": {"Bob": {"length": 0.6, "loop": True, "bones": {"": {"position": [
               [0, 0, 0, 0], [0.15, 0.02, -0.03, 0], [0.3, 0, 0, 0], [0.45, -0.02, -0.03, 0], [0.6, 0, 0, 0]]}}}},
@@ -328,5 +342,6 @@ for hero, d in HEROES.items():
     for i, f in enumerate(d["fps"]):
         dump("heroes/%s_FPS%d.json" % (hero, i), f)
 dump("heroes/View_V.json", VIEW_V)
+dump("heroes/EngineerTurret_Gun.json", ENGINEER_TURRET_GUN)
 dump("ui/TimeAction.json", TIME_ACTION)
 dump("props/GateOpen.json", GATE_OPEN)

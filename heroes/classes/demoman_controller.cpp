@@ -1,0 +1,45 @@
+#include "heroes/classes/demoman_controller.h"
+
+#include "heroes/character.h"
+#include "heroes/hero_rpc_functions.h"
+#include "heroes/projectiles/demoman_nade_controller.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+
+namespace skirmish {
+
+void DemomanController::Fire() {
+  const float now = static_cast<float>(world().time().time);
+  if (now < timeNextShot || isReloading) return;
+  timeNextShot = now + timeShot;
+  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (GameObject* muzzle = shotPointFPS.get()) throwNade(*muzzle);
+  --bulletInClip;
+  if (Animator* a = currentAnimator()) a->setTrigger("Fire");
+  if (static_cast<std::size_t>(currentWeapon) < shootSound.size() && !shootSound[currentWeapon].empty() &&
+      character->audioSource) {
+    character->audioSource->playOneShot(shootSound[currentWeapon]);
+  }
+  if (bulletInClip <= 0) Reload();
+}
+
+void DemomanController::_Shoot() {
+  CharacterControllerM::_Shoot();
+  if (shootPoints.empty()) return;
+  const std::size_t at = nextShootPoint >= 0 ? static_cast<std::size_t>(nextShootPoint) % shootPoints.size() : 0;
+  if (GameObject* muzzle = shootPoints[at].get()) throwNade(*muzzle);
+}
+
+void DemomanController::throwNade(GameObject& muzzle) {
+  GameObject* nade = world().instantiate(bulletPrefap, muzzle.transform().position(), muzzle.transform().rotation());
+  DemomanNadeController* armed = nade != nullptr ? nade->getComponent<DemomanNadeController>() : nullptr;
+  if (armed != nullptr) armed->SetupNade(*character, damage);
+}
+
+void DemomanController::Ultimate() {
+  if (!canUltimate) return;
+  CharacterControllerM::Ultimate();
+  if (!battleStarted()) Fun();
+}
+
+}  // namespace skirmish

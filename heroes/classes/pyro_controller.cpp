@@ -1,0 +1,67 @@
+#include "heroes/classes/pyro_controller.h"
+
+#include "heroes/character.h"
+#include "heroes/character_stat.h"
+#include "heroes/damage.h"
+#include "heroes/hero_rpc_functions.h"
+#include "platform/audio.h"
+
+namespace skirmish {
+
+namespace {
+void arm(Damage* zone, Character& hero, float amount) {
+  if (zone == nullptr) return;
+  zone->SetAttacker(hero);
+  zone->damage = amount;
+}
+
+void show(Damage* zone, bool on) {
+  if (zone != nullptr) zone->gameObject().setActive(on);
+}
+}  // namespace
+
+void PyroController::configure(ConfigReader& config) {
+  CharacterControllerM::configure(config);
+  config.component("bulletFPS", bulletFPS);
+  config.component("bulletTPS", flameTPS_);
+  config.object("bulletTPS", bulletTPS);
+}
+
+void PyroController::StartRun() {
+  CharacterControllerM::StartRun();
+  Character* hero = character.get();
+  if (hero == nullptr) return;
+  const float perStep = hero->characterStat ? hero->characterStat->damage / kDamageDivisor : 0.0f;
+  arm(flameTPS_.get(), *hero, perStep);
+  if (!hero->isROBOT) arm(bulletFPS.get(), *hero, perStep);
+}
+
+void PyroController::UITouchFireDown() {
+  if (dead()) return;
+  CharacterControllerM::UITouchFireDown();
+  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (AudioSource* source = character->audioSource.get()) source->play();
+  show(bulletFPS.get(), true);
+}
+
+void PyroController::UITouchFireUp() {
+  CharacterControllerM::UITouchFireUp();
+  show(bulletFPS.get(), false);
+  if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
+}
+
+void PyroController::_Shoot() {
+  CharacterControllerM::_Shoot();
+  show(flameTPS_.get(), true);
+}
+
+// Not the base: the flame closes on every copy, bot or not.
+void PyroController::_EndShoot() { show(flameTPS_.get(), false); }
+
+void PyroController::Ultimate() {
+  if (!canUltimate) return;
+  CharacterControllerM::Ultimate();
+  if (!battleStarted()) Fun();
+}
+
+}  // namespace skirmish

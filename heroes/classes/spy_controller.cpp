@@ -1,0 +1,256 @@
+#include "heroes/classes/spy_controller.h"
+
+#include "heroes/character.h"
+#include "heroes/character_stat.h"
+#include "heroes/damage.h"
+#include "heroes/health_controller.h"
+#include "heroes/hero_rpc_functions.h"
+#include "heroes/mesh_materials.h"
+#include "heroes/projectiles/bullet_controller.h"
+#include "match/arena_manager.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+
+namespace skirmish {
+
+namespace {
+constexpr int kStabVariants = 2;  // "Random" 0..1
+
+float statDamage(const Character& hero) { return hero.characterStat ? hero.characterStat->damage : 0.0f; }
+
+void playOnce(const Character& hero, const std::vector<std::string>& sounds, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= sounds.size()) return;
+  const std::string& clip = sounds[static_cast<std::size_t>(index)];
+  if (AudioSource* source = hero.audioSource.get(); source != nullptr && !clip.empty()) source->playOneShot(clip);
+}
+
+// Only a zone that names its attacker opens.
+void showZone(const Ref<Damage>& zone, bool on) {
+  Damage* d = zone.get();
+  if (d == nullptr || (on && !d->character)) return;
+  d->gameObject().setActive(on);
+}
+
+void arm(const Ref<Damage>& zone, Character& hero) {
+  if (Damage* d = zone.get()) {
+    d->SetAttacker(hero);
+    d->damage = statDamage(hero);
+  }
+}
+
+void wear(const Ref<MeshMaterials>& mesh, const std::vector<std::string>& look) {
+  if (MeshMaterials* m = mesh.get()) m->setMaterials(look);
+}
+
+std::vector<std::string> materialsOf(const MeshMaterials* mesh) {
+  return mesh != nullptr ? mesh->materials() : std::vector<std::string>{};
+}
+}  // namespace
+
+void SpyController::configure(ConfigReader& config) {
+  CharacterControllerM::configure(config);
+  config.component("damageManager", damageManager);
+  config.get("throwMaterials", throwMaterials);
+  config.get("botThrowMaterial", botThrowMaterial);
+  config.object("knifeFPS", knifeFPS);
+  config.component("FPSSkin", FPSSkin);
+  config.get("timeShot2", timeShot2);
+  config.templ("bullet2", bullet2);
+  botThrowSet_ = {botThrowMaterial};
+}
+
+void SpyController::awake() {
+  CharacterControllerM::awake();
+  if (GameObject* knife = knifeFPS.get()) damageFPS = knife->getComponent<Damage>();
+}
+
+HealthController* SpyController::health() const {
+  const Character* hero = character.get();
+  return hero != nullptr ? hero->healthController.get() : nullptr;
+}
+
+bool SpyController::matchRunning() const {
+  const ArenaManager* arena = ArenaManager::instan(world());
+  return arena == nullptr || !arena->endGame;
+}
+
+void SpyController::StartRun() {
+  CharacterControllerM::StartRun();
+  Character* hero = character.get();
+  if (hero == nullptr) return;
+  arm(damageManager, *hero);
+  if (!hero->isROBOT) {
+    arm(damageFPS, *hero);
+    FPSMaterials = materialsOf(FPSSkin.get());
+    GameObject* knife = !weapons.empty() ? weapons[kKnife].get() : nullptr;
+    GameObject* gun = weapons.size() > kGun ? weapons[kGun].get() : nullptr;
+    weapon0Skin = knife != nullptr ? knife->getComponentInChildren<MeshMaterials>(true) : nullptr;
+    weapon1Mesh = gun != nullptr ? gun->getComponent<MeshMaterials>() : nullptr;
+    weaponMaterial0 = materialsOf(weapon0Skin.get());
+    weaponMaterial1 = materialsOf(weapon1Mesh.get());
+    SwitchWeapon(kGun);
+  }
+  defaultMaterials = materialsOf(hero->skinned.get());
+}
+
+// --- weapons
+
+void SpyController::Fire() {
+  const float now = static_cast<float>(world().time().time);
+  Character* hero = character.get();
+  if (hero == nullptr || now < timeNextShot) return;
+  if (currentWeapon == kGun) {
+    if (isReloading) return;
+    timeNextShot = now + timeShot2;
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
+    if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage(*hero) * kGunFactor);
+    --bulletInClip;
+    if (Animator* a = currentAnimator()) a->setTrigger("Fire");
+    if (bulletInClip <= 0) Reload();
+    playOnce(*hero, shootSound, kGun);
+    return;
+  }
+  // The knife: no message; the others see the stab through the attack animation.
+  timeNextShot = now + timeShot;
+  if (Animator* a = currentAnimator()) {
+    a->setInteger("Random", world().random().range(0, kStabVariants));
+    a->setTrigger("Fire");
+  }
+  showZone(damageFPS, true);
+  playOnce(*hero, shootSound, kKnife);
+  stopRoutine(knifeTimer_);
+  knifeTimer_ = startRoutine(CloseKnifeFPS());
+}
+
+Routine SpyController::CloseKnifeFPS() {
+  co_await Seconds(timeShot - kKnifeCloseEarly);
+  showZone(damageFPS, false);
+}
+
+void SpyController::_Shoot() {
+  CharacterControllerM::_Shoot();
+  if (currentWeapon == kKnife) {
+    showZone(damageManager, true);
+    return;
+  }
+  GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
+  if (muzzle == nullptr || !character) return;
+  GameObject* shot = launchShot(bullet2, *muzzle, statDamage(*character) * kGunFactor);
+  if (BulletController* flight = shot != nullptr ? shot->getComponent<BulletController>() : nullptr) {
+    flight->SpawnMuzzle(*muzzle);
+  }
+}
+
+void SpyController::_EndShoot() {
+  CharacterControllerM::_EndShoot();
+  if (currentWeapon == kKnife) showZone(damageManager, false);
+}
+
+void SpyController::SwitchWeapon(int index) {
+  if (ultimated || FPSVisuals.size() < 2) {
+    currentWeapon = kKnife;
+    return;
+  }
+  CharacterControllerM::SwitchWeapon(index);
+}
+
+// --- invisibility
+
+void SpyController::Ultimate() {
+  if (!canUltimate || dead() || !matchRunning()) return;
+  CharacterControllerM::Ultimate();
+  if (canUltimate) return;  // the base kept it: nothing was used
+  if (!battleStarted()) {
+    Fun();
+    return;
+  }
+  Character* hero = character.get();
+  SwitchWeapon(kKnife);
+  currentTimeUltimate = 0.0f;
+  ultimated = true;
+  if (HealthController* h = health()) h->hided = true;
+  if (mine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendSpyUltimate(true);
+  }
+  if (localPlayer()) wear(FPSSkin, throwMaterials);
+  wearInvisible(hero->isBot ? botThrowSet_ : throwMaterials, hero->isBot);
+  // One clock at a time: a new invisibility restarts it.
+  stopRoutine(invisibility_);
+  invisibility_ = startRoutine(Invisibility());
+}
+
+Routine SpyController::Invisibility() {
+  while (ultimated) {
+    if (currentTimeUltimate > timeUltimate) {
+      FinishUltimate();
+      co_return;
+    }
+    currentTimeUltimate += kTick;
+    co_await Seconds(kTick);
+  }
+}
+
+void SpyController::FinishUltimate() {
+  if (!ultimated) return;
+  Character* hero = character.get();
+  if (hero == nullptr) return;
+  if (HealthController* h = health()) h->hided = false;
+  if (mine()) {
+    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendSpyUltimate(false);
+  }
+  if (localPlayer()) wear(FPSSkin, FPSMaterials);
+  wearOwnLook();
+  ultimated = false;
+  stopRoutine(invisibility_);
+  if (!hero->isBot) return;
+  showOverhead(true);
+  SwitchWeapon(kGun);
+}
+
+void SpyController::SpyTPSUltimate(bool state) {
+  const Character* hero = character.get();
+  if (hero == nullptr) return;
+  if (HealthController* h = health()) h->hided = state;
+  if (state) {
+    wearInvisible(botThrowSet_, true);
+  } else {
+    showOverhead(true);
+    wearOwnLook();
+  }
+  ultimated = state;
+}
+
+void SpyController::wearInvisible(const std::vector<std::string>& look, bool hideOverhead) {
+  Character* hero = character.get();
+  wear(hero->skinned, look);
+  showWornItems(false);
+  if (!hero->isROBOT) {
+    wear(weapon0Skin, look);
+    wear(weapon1Mesh, look);
+  }
+  if (hideOverhead) showOverhead(false);
+}
+
+void SpyController::wearOwnLook() {
+  Character* hero = character.get();
+  wear(hero->skinned, defaultMaterials);
+  showWornItems(true);
+  if (!hero->isROBOT) {
+    wear(weapon0Skin, weaponMaterial0);
+    wear(weapon1Mesh, weaponMaterial1);
+  }
+}
+
+void SpyController::showWornItems(bool on) {
+  if (GameObject* helmet = helmetObj.get()) helmet->setActive(on);
+  if (GameObject* item = miscObj.get()) item->setActive(on);
+}
+
+void SpyController::showOverhead(bool on) {
+  HealthController* h = health();
+  GameObject* head = h != nullptr ? h->HeadUI.get() : nullptr;
+  if (head == nullptr || (on && (dead() || h->isGhost))) return;
+  head->setActive(on);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,241 @@
+#include "heroes/classes/turret_health_controller.h"
+
+#include <algorithm>
+
+#include "heroes/character.h"
+#include "heroes/classes/engineer_turret_controller.h"
+#include "heroes/damage.h"
+#include "heroes/mesh_materials.h"
+#include "heroes/take_damage.h"
+#include "heroes/turret_rpc_functions.h"
+#include "match/arena_manager.h"
+#include "match/match_properties.h"
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "platform/realtime/network_view.h"
+#include "platform/realtime/realtime_client.h"
+#include "platform/ui.h"
+
+namespace skirmish {
+
+namespace {
+constexpr int kEngineerHeroId = TurretRPC_Functions::kEngineerHeroId;
+constexpr int kFireDamageType = 3;
+constexpr int kFinished = TurretHealthController::kStages - 1;
+// The overhead bar's colours, as the heroes wear them.
+const Vec4 kRedBar{0.9f, 0.15f, 0.15f, 1.0f};
+const Vec4 kBlueBar{0.15f, 0.35f, 0.9f, 1.0f};
+}  // namespace
+
+void TurretHealthController::configure(ConfigReader& config) {
+  HealthController::configure(config);
+  config.component("turretController", turretController);
+  config.objects("components", components);
+  config.components("boxColliders", boxColliders);
+  config.component("mesh", mesh);
+  config.component("mesh1", mesh1);
+  config.component("mesh2", mesh2);
+  config.get("blueTeam", blueTeam);
+  config.get("matMesh1", matMesh1);
+  config.get("matMesh2", matMesh2);
+  config.component("takeDamage", takeDamage);
+  if (components.size() != static_cast<std::size_t>(kStages)) config.fail("components", "six build stages");
+}
+
+void TurretHealthController::awake() {
+  HealthController::awake();
+  view_ = gameObject().getComponent<NetworkView>();
+  if (!takeDamage) takeDamage = gameObject().getComponent<skirmish::TakeDamage>();
+  if (!turretController) turretController = gameObject().getComponentInChildren<EngineerTurretController>(true);
+}
+
+bool TurretHealthController::mine() const {
+  const NetworkView* v = view_.get();
+  return v == nullptr || v->isMine();
+}
+
+bool TurretHealthController::matchOver() const {
+  const ArenaManager* arena = ArenaManager::instan(world());
+  return arena != nullptr && arena->endGame;
+}
+
+Character* TurretHealthController::engineer() const {
+  const EngineerTurretController* c = turretController.get();
+  return c != nullptr ? c->character.get() : nullptr;
+}
+
+// --- set-up
+
+void TurretHealthController::SetupSentry(Character& by) {
+  if (EngineerTurretController* c = turretController.get()) c->character = by;
+  if (setUp_) return;
+  setUp_ = true;
+  StartRun();
+}
+
+void TurretHealthController::StartRun() {
+  if (skirmish::TakeDamage* receiver = takeDamage.get()) receiver->setEnabled(mine());
+  if (const Character* by = engineer()) team = by->team;
+  currentHealth = 0.0f;
+  setBar(0.0f);
+  if (ui::Image* down = effectDownHealth.get()) down->setFillAmount(0.0f);
+  if (ui::Image* up = effectUpHealth.get()) up->setFillAmount(0.0f);
+  paintTeam();
+}
+
+void TurretHealthController::paintTeam() {
+  const bool blue = team == kTeamBlue;
+  if (blue) {
+    if (MeshMaterials* m = mesh.get(); m != nullptr && !blueTeam.empty()) m->setMaterials({blueTeam});
+    if (MeshMaterials* m = mesh1.get(); m != nullptr && !matMesh1.empty()) m->setMaterials(matMesh1);
+    if (MeshMaterials* m = mesh2.get(); m != nullptr && !matMesh2.empty()) m->setMaterials(matMesh2);
+  }
+  GameObject* head = HeadUI.get();
+  Transform* fill = head != nullptr ? head->transform().find("Bar/Fill") : nullptr;
+  if (auto* image = fill != nullptr ? fill->gameObject().getComponent<ui::Image>() : nullptr) {
+    image->setColour(blue ? kBlueBar : kRedBar);
+  }
+}
+
+void TurretHealthController::BuildCompleted(Character& by) {
+  EngineerTurretController* c = turretController.get();
+  if (c == nullptr) return;
+  c->character = by;
+  c->realdy = true;
+  c->setEnabled(true);
+}
+
+// --- hits
+
+void TurretHealthController::TakeHit(const Damage& damage) {
+  hitCanFix_ = damage.canFix;
+  TakeDamage(damage.damage, damage.attackerID());
+  hitCanFix_ = false;
+}
+
+bool TurretHealthController::repairs(const Character* attacker) const {
+  if (attacker == nullptr || attacker->heroID != kEngineerHeroId || currentHealth > maxHealth) return false;
+  // The owner forwards only repairs to its copies, so there a teammate's hit is one.
+  return !mine() || hitCanFix_;
+}
+
+void TurretHealthController::TakeDamage(float damage, int otherCharacterID) {
+  const bool ignored = death || !setUp_ || matchOver();
+  const MatchProperties* roster = MatchProperties::instance(world());
+  const RosterEntry* entry = roster != nullptr && !ignored ? roster->entry(otherCharacterID) : nullptr;
+  const bool enemy = entry != nullptr && entry->team() != team;
+  Character* attacker = entry != nullptr ? entry->character() : nullptr;
+  const bool fixes = entry != nullptr && !enemy && repairs(attacker);
+  if (!enemy && !fixes) return;
+  if (mine()) {
+    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>()) rpc->SendTakeDamage(damage, otherCharacterID);
+  }
+  if (enemy) {
+    hurt(damage, otherCharacterID, attacker);
+  } else {
+    repair(damage, *attacker);
+  }
+}
+
+void TurretHealthController::hurt(float damage, int attackerID, const Character* attacker) {
+  currentHealth -= damage;
+  isTakeDamage = true;
+  if (attacker != nullptr && attacker->damageType == kFireDamageType && !activeFire && !fires.empty()) {
+    activeFire = true;
+    const int pick = world().random().range(0, static_cast<int>(fires.size()));
+    startRoutine(FireFor(fires[static_cast<std::size_t>(pick)]));
+  }
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(attackerID, damage);
+  setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
+  trailing_ = true;
+  if (currentHealth <= 0.0f && mine()) {
+    currentHealth = 0.0f;
+    Death(attackerID);
+  }
+}
+
+void TurretHealthController::repair(float amount, Character& by) {
+  UpHealth(amount);
+  advanceBuild(by);
+  SetFires(false);
+  setBar(currentHealth / static_cast<float>(maxHealth));
+}
+
+bool TurretHealthController::shown(int stage) const {
+  const GameObject* o = stage >= 0 && stage < static_cast<int>(components.size())
+                            ? components[static_cast<std::size_t>(stage)].get()
+                            : nullptr;
+  return o != nullptr && o->activeSelf();
+}
+
+void TurretHealthController::show(int stage, bool on) {
+  if (stage < 0 || stage >= static_cast<int>(components.size())) return;
+  if (GameObject* o = components[static_cast<std::size_t>(stage)].get()) o->setActive(on);
+}
+
+int TurretHealthController::stage() const {
+  for (int s = kFinished; s > 0; --s) {
+    if (shown(s)) return s;
+  }
+  return 0;
+}
+
+// One stage per hit at most, in order: the sentry is finished only by a hit at full
+// health after every earlier stage is up.
+bool TurretHealthController::advanceBuild(Character& by) {
+  const float max = static_cast<float>(maxHealth);
+  if (currentHealth > 0.0f && !shown(1)) {
+    show(0, false);
+    show(1, true);
+  } else if (currentHealth > 0.25f * max && !shown(2)) {
+    show(2, true);
+  } else if (currentHealth > 0.5f * max && !shown(3)) {
+    show(3, true);
+  } else if (currentHealth > 0.75f * max && !shown(4)) {
+    show(4, true);
+  } else if (currentHealth >= max && !shown(kFinished)) {
+    complete(by);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TurretHealthController::complete(Character& by) {
+  show(kFinished, true);
+  if (mine()) {
+    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>()) rpc->SendBuildCompleted(by.playerID);
+  }
+  BuildCompleted(by);
+}
+
+// --- death
+
+void TurretHealthController::Death(int killerCharacterID) {
+  if (death) return;
+  if (mine()) {
+    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>()) rpc->SendDeath(killerCharacterID);
+  }
+  currentHealth = 0.0f;
+  death = true;
+  EngineerTurretController* c = turretController.get();
+  if (c != nullptr) {
+    c->death = true;
+    if (Animator* gun = c->gunAnimator.get()) gun->setTrigger("Death");
+  }
+  if (GameObject* head = HeadUI.get()) head->setActive(false);
+  for (const Ref<Collider>& box : boxColliders) {
+    if (Collider* b = box.get()) b->setEnabled(false);
+  }
+  // No kill is credited for a sentry: the board counts heroes.
+  if (mine()) startRoutine(RemoveLater());
+}
+
+Routine TurretHealthController::RemoveLater() {
+  co_await Seconds(kRemoveAfter);
+  RealtimeClient* net = world().system<RealtimeClient>();
+  if (net != nullptr && net->inRoom() && net->destroy(gameObject())) co_return;
+  world().destroy(gameObject());
+}
+
+}  // namespace skirmish

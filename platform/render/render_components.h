@@ -1,0 +1,11 @@
+#pragma once
+// Registration of the render layer's components.
+
+#include "platform/engine/assets.h"
+
+namespace skirmish {
+
+// Registers "BeamEffect" and "Camera".
+void registerRenderComponents(ComponentRegistry& registry);
+
+}  // namespace skirmish

@@ -1,0 +1,155 @@
+#pragma once
+// A room in which client 0 plays the Engineer (player id 0, red team) and every other
+// client a hero of its own (player id = client index), on a floor far above the arena
+// that every world builds alike. The heroes are driven through their own controls.
+
+#include <vector>
+
+#include "heroes/character_movement.h"
+#include "heroes/character_stat.h"
+#include "heroes/classes/engineer_controller.h"
+#include "heroes/classes/engineer_turret_controller.h"
+#include "heroes/classes/turret_health_controller.h"
+#include "heroes/damage.h"
+#include "heroes/projectiles/bullet_controller.h"
+#include "heroes/turret_rpc_functions.h"
+#include "platform/realtime/network_view.h"
+#include "platform/realtime/realtime_client.h"
+#include "tests/heroes/hero_room.h"
+#include "tests/heroes/hero_stage.h"
+
+namespace skirmish::test {
+
+constexpr float kFloor = 300.0f;  // far above the arena and its bots
+constexpr int kEngineerId = 0;
+
+struct Player {
+  Team team;
+  int heroId;
+};
+
+inline void place(Character& hero, Vec3 feet, float yaw = 0.0f) {
+  hero.transform().setPositionAndRotation(feet, angleAxis(yaw, kUp));
+  if (auto* physics = hero.world().system<PhysicsWorld>()) physics->syncTransforms();
+}
+
+class EngineerRoom : public ::testing::Test {
+ protected:
+  // Client 0 is the Engineer; `others` are clients 1, 2, ...
+  explicit EngineerRoom(std::vector<Player> others)
+      : players_(withEngineer(std::move(others))),
+        match{{.clients = static_cast<int>(players_.size()), .mode = 0, .matchTime = 300}} {}
+
+  void SetUp() override {
+    ASSERT_TRUE(match.meet());
+    for (int i = 0; i < clients(); ++i) {
+      auto& user = GameManagerAll::instan(match.world(i))->user;
+      user.team = players_[static_cast<std::size_t>(i)].team;
+      user.character_use = players_[static_cast<std::size_t>(i)].heroId;
+    }
+    match.start();
+    ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, clients(), 10); }, 60.0));
+    for (int i = 0; i < clients(); ++i) {
+      arena(match.world(i)).StartBattle();
+      addBox(match.world(i), "TestFloor", Vec3(0.0f, kFloor - 0.5f, 0.0f), Vec3(30.0f, 1.0f, 30.0f));
+    }
+    engineer = heroOf(match.world(0), kEngineerId);
+    ASSERT_NE(engineer, nullptr);
+    ASSERT_EQ(engineer->heroID, 6);
+    control = dynamic_cast<EngineerController*>(engineer->characterController.get());
+    ASSERT_NE(control, nullptr) << "the Engineer's template carries his class";
+    ASSERT_TRUE(engineer->isMine());
+    for (int i = 1; i < clients(); ++i) {
+      Character* hero = heroOf(match.world(i), i);
+      ASSERT_TRUE(hero != nullptr && hero->isMine());
+      ASSERT_EQ(hero->team, players_[static_cast<std::size_t>(i)].team);
+    }
+    // Character::SetInfor does not run the class set-up yet; until it does, run it here
+    // on every copy of the Engineer as it would (a second run changes nothing).
+    for (int i = 0; i < clients(); ++i) hero(i, kEngineerId)->characterController->StartRun();
+    stand(kEngineerId, Vec3(0.0f, kFloor, 0.0f));
+    match.sim().runFor(0.5);
+  }
+
+  int clients() const { return static_cast<int>(players_.size()); }
+  World& world(int i) { return match.world(i); }
+  Character* hero(int client, PlayerId id) { return heroOf(match.world(client), id); }
+
+  // Puts the hero with that id at `feet` on every world, facing `yaw` degrees.
+  void stand(PlayerId id, Vec3 feet, float yaw = 0.0f) {
+    for (int i = 0; i < clients(); ++i) {
+      if (Character* h = hero(i, id)) place(*h, feet, yaw);
+    }
+  }
+
+  // The Engineer's ultimate button; the new sentry on world `client`, or null.
+  GameObject* placeSentry() {
+    control->Ultimate();
+    match.sim().runFor(0.5);
+    EngineerTurretController* turret = control->turret.get();
+    return turret != nullptr ? &turret->transform().root().gameObject() : nullptr;
+  }
+  // The copy of the sentry `sentry` (from world 0) on world `client`.
+  TurretHealthController* sentryOn(int client, const GameObject& sentry) {
+    const int viewId = sentry.getComponent<NetworkView>()->viewId();
+    NetworkView* v = match.world(client).system<RealtimeClient>()->findView(viewId);
+    return v != nullptr ? v->gameObject().getComponent<TurretHealthController>() : nullptr;
+  }
+
+  // Tips the Engineer's view to `pitch` degrees (positive looks down), as a drag would.
+  void aim(float pitch) {
+    auto* movement = engineer->gameObject().getComponent<CharacterMovement>();
+    movement->Look(Vec2(0.0f, (movement->pitch() - pitch) / movement->rotationSpeed));
+    match.sim().runFor(0.2);
+  }
+
+  // One press of the fire button, held briefly, then long enough for the next shot.
+  void pressFire(double hold = 0.15, double after = 0.55) {
+    control->UITouchFireDown();
+    match.sim().runFor(hold);
+    control->UITouchFireUp();
+    match.sim().runFor(after);
+  }
+
+  // A shot by `attacker` made inside the sentry's hit box, as a hit on world `client`.
+  void shotInto(int client, const TurretHealthController& sentry, Character& attacker, float damage) {
+    const Vec3 at = sentry.transform().position() + Vec3(0.0f, 0.4f, 0.0f);
+    auto made = match.world(client).instantiate("Projectiles/EngineerShot", at, kIdentityRotation);
+    ASSERT_TRUE(made.ok());
+    made.value()->getComponent<BulletController>()->speed = 0.0f;
+    Damage& record = *made.value()->getComponent<Damage>();
+    record.SetAttacker(attacker);
+    record.damage = damage;
+    match.sim().runFor(0.2);
+  }
+
+  // Builds the Engineer's newest sentry with his wrench, standing before it; the hits made.
+  int buildWithWrench(int maxHits = 40) {
+    const TurretHealthController* health = control->turret->turretHealthController.get();
+    const Vec3 sentry = health->transform().position();
+    stand(kEngineerId, Vec3(sentry.x, kFloor, sentry.z - 1.2f));
+    control->SwitchWeapon(0);
+    int hits = 0;
+    while (!control->turret->realdy && hits < maxHits) {
+      pressFire();
+      ++hits;
+    }
+    return hits;
+  }
+
+  PlayerRecord record(int client, PlayerId id) { return *MatchProperties::instance(match.world(client))->record(id); }
+
+ private:
+  static std::vector<Player> withEngineer(std::vector<Player> others) {
+    others.insert(others.begin(), Player{kTeamRed, 6});
+    return others;
+  }
+  std::vector<Player> players_;
+
+ protected:
+  RoomMatch match;
+  Character* engineer = nullptr;
+  EngineerController* control = nullptr;
+};
+
+}  // namespace skirmish::test

@@ -1,0 +1,72 @@
+// The Engineer in a room of clients, driven through his own controls: his gun's shots and
+// his sentry's hurt enemies where they are owned, once, and count for him everywhere.
+
+#include <gtest/gtest.h>
+
+#include "tests/heroes/engineer/engineer_room.h"
+
+namespace skirmish::test {
+namespace {
+
+constexpr PlayerId kEnemyId = 1;
+constexpr PlayerId kMateId = 2;
+
+class EngineerAgainstOthers : public EngineerRoom {
+ protected:
+  // Client 1 an enemy Soldier, client 2 a Soldier of the Engineer's team.
+  EngineerAgainstOthers() : EngineerRoom({{kTeamBlue, 0}, {kTeamRed, 0}}) {}
+  void SetUp() override {
+    EngineerRoom::SetUp();
+    if (HasFatalFailure()) return;
+    stand(kEnemyId, Vec3(12.0f, kFloor, -12.0f));
+    stand(kMateId, Vec3(-12.0f, kFloor, -12.0f));
+    match.sim().runFor(0.5);
+  }
+  float healthOf(int client, PlayerId id) { return hero(client, id)->healthController->currentHealth; }
+};
+
+TEST_F(EngineerAgainstOthers, TheGunHurtsAnEnemyOwnedElsewhereOnceAndNeverATeammate) {
+  ASSERT_EQ(control->currentWeapon, 1) << "the Engineer starts with his gun";
+  const float hit = engineer->characterStat->damage * EngineerController::kGunDamageFactor;
+  const float mateFull = healthOf(2, kMateId);
+  stand(kMateId, Vec3(0.0f, kFloor, 8.0f), 180.0f);
+  pressFire(0.05, 0.6);
+  for (int i = 0; i < clients(); ++i) {
+    EXPECT_EQ(healthOf(i, kMateId), mateFull) << "no friendly fire, client " << i;
+  }
+
+  stand(kMateId, Vec3(-12.0f, kFloor, -12.0f));
+  stand(kEnemyId, Vec3(0.0f, kFloor, 10.0f), 180.0f);
+  match.sim().runFor(0.3);
+  const float full = healthOf(1, kEnemyId);
+  pressFire(0.05, 0.6);
+  pressFire(0.05, 0.6);
+  EXPECT_FLOAT_EQ(healthOf(1, kEnemyId), full - 2.0f * hit) << "each shot hurt once, where the enemy is owned";
+  for (int i = 0; i < clients(); ++i) {
+    EXPECT_FLOAT_EQ(healthOf(i, kEnemyId), healthOf(1, kEnemyId)) << "client " << i;
+    EXPECT_FLOAT_EQ(record(i, kEngineerId).damage, 2.0f * hit) << "client " << i;
+  }
+}
+
+TEST_F(EngineerAgainstOthers, TheBuiltSentryKillsAnEnemyAndTheKillIsTheEngineers) {
+  GameObject* sentry = placeSentry();
+  ASSERT_NE(sentry, nullptr);
+  ASSERT_LT(buildWithWrench(), 40);
+  for (int i = 0; i < clients(); ++i) {
+    EXPECT_TRUE(sentryOn(i, *sentry)->turretController->realdy) << "client " << i;
+  }
+  stand(kEngineerId, Vec3(-5.0f, kFloor, 0.0f));
+  stand(kEnemyId, Vec3(4.0f, kFloor, 10.0f), 180.0f);
+  Character& enemy = *hero(1, kEnemyId);
+  ASSERT_TRUE(match.sim().runUntil([&] { return enemy.death; }, 20.0)) << "the sentry shoots him down";
+  match.sim().runFor(0.5);
+  for (int i = 0; i < clients(); ++i) {
+    EXPECT_EQ(record(i, kEngineerId).kill, 1) << "client " << i;
+    EXPECT_EQ(record(i, kEnemyId).deaths, 1) << "client " << i;
+    EXPECT_GE(record(i, kEngineerId).damage, static_cast<float>(enemy.healthController->maxHealth)) << "client " << i;
+    EXPECT_TRUE(hero(i, kEnemyId)->death) << "client " << i;
+  }
+}
+
+}  // namespace
+}  // namespace skirmish::test

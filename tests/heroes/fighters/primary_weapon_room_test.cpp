@@ -1,0 +1,122 @@
+// Each fighter's primary weapon, fired through the fire button on the fighter's client,
+// hurts an enemy owned by another client once, there; every client then holds the same
+// health and the same damage credit, and a teammate in the line of fire is never hurt.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "heroes/damage.h"
+#include "heroes/projectiles/bullet_controller.h"
+#include "heroes/projectiles/demoman_nade_controller.h"
+#include "tests/heroes/fighters/fighter_room.h"
+
+namespace skirmish::test {
+namespace {
+
+enum class Shot { Bullet, Rocket, Grenade, Flame };
+
+struct PrimaryCase {
+  HeroId hero;
+  double hold;  // seconds the button is held; 0 for a single shot
+  Shot shot;
+};
+
+// The record of the shot this client made for the fighter (a flying shot, a grenade's
+// blast or an open flame zone), or null.
+const Damage* shotOf(World& world, Character& fighter, Shot kind) {
+  if (kind == Shot::Flame) {
+    for (const char* zone : {"FlameFPS", "FlameTPS"}) {
+      GameObject* o = findBelow(fighter.gameObject(), zone);
+      if (o != nullptr && o->activeInHierarchy() && o->compareTag("ThrowFire")) return o->getComponent<Damage>();
+    }
+    return nullptr;
+  }
+  for (GameObject* o : world.roots()) {
+    const Damage* record = nullptr;
+    if (const auto* flight = o->getComponent<BulletController>(); flight != nullptr) {
+      if (flight->isRocket != (kind == Shot::Rocket) || kind == Shot::Grenade) continue;
+      record = flight->damageManager.get();
+    } else if (const auto* nade = o->getComponent<DemomanNadeController>(); nade != nullptr && kind == Shot::Grenade) {
+      record = nade->damageManager.get();
+    }
+    if (record != nullptr && record->attackerID() == fighter.playerID) return record;
+  }
+  return nullptr;
+}
+
+void PrintTo(const PrimaryCase& c, std::ostream* out) { *out << heroName(c.hero); }
+
+class PrimaryWeapon : public ::testing::TestWithParam<PrimaryCase> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(room.open(GetParam().hero)); }
+
+  double hold() { return GetParam().hold > 0.0 ? GetParam().hold : room.oneShot(); }
+  // What the fire press may take from one victim: one hit, or a flame's steps while held.
+  float oneHit() {
+    const float base = room.owned(kFighterId).characterStat->damage;
+    return GetParam().hero == HeroId::Pyro ? base / 15.0f : base;
+  }
+
+  FighterRoom room;
+};
+
+TEST_P(PrimaryWeapon, MakesItsShotOnTheOwnerAndOnEveryCopyNamingTheFighterAndOneHit) {
+  room.controller().UITouchFireDown();
+  const Damage* shots[kFighterClients] = {};
+  for (int frame = 0; frame < 60; ++frame) {
+    room.match.sim().step();
+    for (int i = 0; i < kFighterClients; ++i) {
+      if (shots[i] == nullptr) shots[i] = shotOf(room.match.world(i), room.hero(kFighterId, i), GetParam().shot);
+    }
+  }
+  room.controller().UITouchFireUp();
+  for (int i = 0; i < kFighterClients; ++i) {
+    ASSERT_NE(shots[i], nullptr) << "client " << i;
+    EXPECT_EQ(shots[i]->character.get(), &room.hero(kFighterId, i)) << "client " << i;
+    EXPECT_FLOAT_EQ(shots[i]->damage, oneHit()) << "client " << i;
+  }
+}
+
+TEST_P(PrimaryWeapon, HurtsAnEnemyOwnedElsewhereOnceThereAndNeverATeammate) {
+  // The teammate first, alone in front of the fighter.
+  room.place(kMateId, Vec3(0.0f, 0.0f, 4.0f));
+  room.match.sim().runFor(0.2);
+  room.holdFire(hold());
+  for (int i = 0; i < kFighterClients; ++i) {
+    EXPECT_FLOAT_EQ(room.health(kMateId, i), room.full(kMateId)) << "client " << i;
+    EXPECT_FLOAT_EQ(room.credit(i), 0.0f) << "client " << i;
+  }
+
+  room.place(kMateId, Vec3(-30.0f, 0.0f, 0.0f));
+  room.place(kEnemyId, Vec3(0.0f, 0.0f, 4.0f));
+  room.match.sim().runFor(0.2);
+  room.holdFire(hold());
+  const float lost = room.full(kEnemyId) - room.health(kEnemyId, kEnemyId);
+  if (GetParam().hero == HeroId::Pyro) {
+    // Every physics step of overlap, from one zone only: about as many steps as it was held.
+    const float steps = lost / oneHit();
+    EXPECT_NEAR(steps, std::round(steps), 1e-3f) << "whole steps of the flame";
+    const double held = hold() / room.match.world(1).time().fixedDeltaTime;
+    EXPECT_GT(steps, 0.5 * held);
+    EXPECT_LT(steps, 1.5 * held) << "one zone hurts, not two";
+  } else {
+    EXPECT_FLOAT_EQ(lost, oneHit()) << "one hit, applied once where the enemy is owned";
+  }
+  for (int i = 0; i < kFighterClients; ++i) {
+    EXPECT_FLOAT_EQ(room.health(kEnemyId, i), room.health(kEnemyId, kEnemyId)) << "client " << i;
+    EXPECT_NEAR(room.credit(i), lost, 1e-3f) << "client " << i;
+    EXPECT_FLOAT_EQ(room.health(kMateId, i), room.full(kMateId)) << "client " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fighters, PrimaryWeapon,
+                         ::testing::Values(PrimaryCase{HeroId::Scout, 0.0, Shot::Bullet},
+                                           PrimaryCase{HeroId::Soldier, 0.0, Shot::Rocket},
+                                           PrimaryCase{HeroId::Pyro, 1.0, Shot::Flame},
+                                           PrimaryCase{HeroId::Demoman, 0.0, Shot::Grenade},
+                                           PrimaryCase{HeroId::Heavy, 0.0, Shot::Bullet}),
+                         [](const auto& info) { return std::string(heroName(info.param.hero)); });
+
+}  // namespace
+}  // namespace skirmish::test

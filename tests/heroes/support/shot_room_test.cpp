@@ -1,0 +1,71 @@
+// What each support class's shot is and what it hurts: fired through the hero's own
+// controls on one client, it hurts an enemy owned by the other client once, there, with
+// the same health and damage credit on both worlds, and never a teammate.
+
+#include <gtest/gtest.h>
+
+#include "heroes/character_stat.h"
+#include "tests/heroes/support/support_room.h"
+
+namespace skirmish::test {
+namespace {
+
+struct ShotCase {
+  const char* name;
+  int hero;
+  int weapon;        // selected before the shot
+  bool teammates;    // the victim is on the shooter's team
+  float factor;      // hurt on CharacterStat.damage
+  float distance;    // the victim stands this far ahead
+};
+
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+
+class ShotInRoom : public ::testing::TestWithParam<ShotCase> {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(room.open({GetParam().hero, kSoldierId, GetParam().teammates})); }
+  SupportRoom room;
+};
+
+TEST_P(ShotInRoom, OneShotHurtsAnEnemyOnceWhereHeIsOwnedAndNeverATeammate) {
+  const ShotCase& c = GetParam();
+  room.place(Vec3(0.0f, kHigh, 0.0f), c.distance);
+  room.settle();
+  room.hero->characterController->SwitchWeapon(c.weapon);
+  room.run(0.5);
+  ASSERT_EQ(room.heroCopy->characterController->currentWeapon, c.weapon);
+
+  HealthController& victim = *room.other->healthController;
+  const float full = victim.currentHealth;
+  const float hit = room.hero->characterStat->damage * c.factor;
+  room.fire(0.3);  // one shot or stab: every class waits longer than this between two
+  room.run(1.0);
+
+  EXPECT_FLOAT_EQ(victim.currentHealth, full - hit) << "hurt once, on the world that owns him";
+  EXPECT_FLOAT_EQ(room.otherCopy->healthController->currentHealth, victim.currentHealth);
+  EXPECT_FLOAT_EQ(room.credit(0, room.hero->playerID), hit);
+  EXPECT_FLOAT_EQ(room.credit(1, room.hero->playerID), hit);
+  EXPECT_FLOAT_EQ(room.hero->healthController->currentHealth, room.hero->healthController->maxHealth)
+      << "nobody hurts himself";
+}
+
+constexpr float kNear = 1.0f;  // within the knife's reach
+constexpr float kFar = 10.0f;
+
+INSTANTIATE_TEST_SUITE_P(Medic, ShotInRoom,
+                         ::testing::Values(ShotCase{"GunAtAnEnemy", kMedicId, 1, false, 3.0f, kFar},
+                                           ShotCase{"GunAtATeammate", kMedicId, 1, true, 0.0f, kFar}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sniper, ShotInRoom,
+                         ::testing::Values(ShotCase{"RifleAtAnEnemy", kSniperId, 0, false, 1.0f, kFar},
+                                           ShotCase{"RifleAtATeammate", kSniperId, 0, true, 0.0f, kFar}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spy, ShotInRoom,
+                         ::testing::Values(ShotCase{"KnifeAtAnEnemy", kSpyId, 0, false, 1.0f, kNear},
+                                           ShotCase{"KnifeAtATeammate", kSpyId, 0, true, 0.0f, kNear},
+                                           ShotCase{"RevolverAtAnEnemy", kSpyId, 1, false, 0.75f, kFar},
+                                           ShotCase{"RevolverAtATeammate", kSpyId, 1, true, 0.0f, kFar}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skirmish::test
