@@ -6,6 +6,7 @@
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/hero_rpc_functions.h"
+#include "heroes/projectiles/bullet_controller.h"
 #include "heroes/take_damage.h"
 #include "heroes/tps_look_at.h"
 #include "match/arena_manager.h"
@@ -113,7 +114,8 @@ Animator* CharacterControllerM::currentAnimator() const {
 }
 
 // Towards the aim point rather than along the muzzle: an animated weapon bone tilts.
-GameObject* CharacterControllerM::launchShot(const TemplateRef& shot, GameObject& muzzle, float amount) {
+GameObject* CharacterControllerM::launchShot(const TemplateRef& shot, GameObject& muzzle, float amount,
+                                             GameObject* flashAt) {
   Character* hero = character.get();
   if (hero == nullptr || shot.empty()) return nullptr;
   const Vec3 from = muzzle.transform().position();
@@ -123,11 +125,31 @@ GameObject* CharacterControllerM::launchShot(const TemplateRef& shot, GameObject
     if (glm::length(to) > 1e-4f) aim = glm::normalize(to);
   }
   GameObject* made = world().instantiate(shot, from, lookRotation(aim));
-  Damage* record = made != nullptr ? made->getComponentInChildren<Damage>(true) : nullptr;
-  if (record == nullptr) return made;
-  record->SetAttacker(*hero);
-  record->damage = amount;
+  if (made == nullptr) return nullptr;
+  if (Damage* record = made->getComponentInChildren<Damage>(true)) {
+    record->SetAttacker(*hero);
+    record->damage = amount;
+  }
+  if (flashAt != nullptr) {
+    if (BulletController* flight = made->getComponent<BulletController>()) flight->SpawnMuzzle(*flashAt);
+  }
   return made;
+}
+
+float CharacterControllerM::statDamage() const {
+  const Character* hero = character.get();
+  return hero != nullptr && hero->characterStat ? hero->characterStat->damage : damage;
+}
+
+void CharacterControllerM::playShotSound(int weapon) const {
+  const Character* hero = character.get();
+  const std::string* sound = at(shootSound, weapon);
+  if (hero == nullptr || sound == nullptr || sound->empty()) return;
+  if (AudioSource* source = hero->audioSource.get()) source->playOneShot(*sound);
+}
+
+void CharacterControllerM::useRound() {
+  if (--bulletInClip <= 0) Reload();
 }
 
 TPSLookAt* CharacterControllerM::lookAt() const {
@@ -178,22 +200,11 @@ Routine CharacterControllerM::FiringLoop() {
 }
 
 void CharacterControllerM::Shoot() {
-  if (!mine() && !copyShotAllowed()) return;
+  if (!mine() && !copyShots_.allow(world().time().time)) return;
   _Shoot();
   if (character && shootsByTrigger(character->heroID)) {
     if (Animator* a = tpsAnimator()) a->setTrigger("ShootX");
   }
-}
-
-bool CharacterControllerM::copyShotAllowed() {
-  const double now = world().time().time;
-  if (copyShotWindow_ < 0.0 || now - copyShotWindow_ >= 1.0) {
-    copyShotWindow_ = now;
-    copyShotsInWindow_ = 0;
-  }
-  if (copyShotsInWindow_ >= kCopyShotsPerSecond) return false;
-  ++copyShotsInWindow_;
-  return true;
 }
 
 void CharacterControllerM::_Shoot() {
@@ -202,8 +213,7 @@ void CharacterControllerM::_Shoot() {
   if (hero->isBot && hero->isMine()) {
     if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
   }
-  const std::string* sound = at(shootSound, currentWeapon);
-  if (sound != nullptr && !sound->empty() && hero->audioSource) hero->audioSource->playOneShot(*sound);
+  playShotSound(currentWeapon);
 }
 
 void CharacterControllerM::_EndShoot() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rate_window.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -135,8 +136,15 @@ class CharacterControllerM : public Component {
   Animator* currentAnimator() const;
   TPSLookAt* lookAt() const;
   // A shot of `shot` (a template carrying a Damage) from `muzzle` towards the hero's aim
-  // point, with this hero as attacker and `amount` per hit; null when it cannot be made.
-  GameObject* launchShot(const TemplateRef& shot, GameObject& muzzle, float amount);
+  // point, with this hero as attacker and `amount` per hit, and with `flashAt` a muzzle
+  // flash there; null when it cannot be made.
+  GameObject* launchShot(const TemplateRef& shot, GameObject& muzzle, float amount, GameObject* flashAt = nullptr);
+  // The hero's base damage (`CharacterStat.damage`; the controller's `damage` without one).
+  float statDamage() const;
+  // Plays `shootSound[weapon]` once, if the hero has that sound.
+  void playShotSound(int weapon) const;
+  // One round less; an empty clip starts the reload.
+  void useRound();
 
  private:
   Routine FiringLoop();
@@ -144,7 +152,6 @@ class CharacterControllerM : public Component {
   Routine UltimateCooldown();
   Routine CallAfter(std::function<void()> callBack, float delay);
   Routine OpenDamageNear();
-  bool copyShotAllowed();
   void showVali(bool on);
   void briefcaseMessage(bool on);
   GameObject* wearItem(const std::string& folder, const std::string& id, GameObject* at);
@@ -152,8 +159,7 @@ class CharacterControllerM : public Component {
   int timeWaitUltimateIn = 10;
   RoutineHandle cooldown_;
   RoutineHandle damageNearTimer_;
-  double copyShotWindow_ = -1.0;
-  int copyShotsInWindow_ = 0;
+  RateWindow copyShots_{kCopyShotsPerSecond};
   float defaultSpeed = 5.0f;
   int lastDanceID = -1;
   std::string helmet_;

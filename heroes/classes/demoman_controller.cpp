@@ -4,7 +4,6 @@
 #include "heroes/hero_rpc_functions.h"
 #include "heroes/projectiles/demoman_nade_controller.h"
 #include "platform/animation.h"
-#include "platform/audio.h"
 
 namespace skirmish {
 
@@ -14,13 +13,9 @@ void DemomanController::Fire() {
   timeNextShot = now + timeShot;
   if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) throwNade(*muzzle);
-  --bulletInClip;
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
-  if (static_cast<std::size_t>(currentWeapon) < shootSound.size() && !shootSound[currentWeapon].empty() &&
-      character->audioSource) {
-    character->audioSource->playOneShot(shootSound[currentWeapon]);
-  }
-  if (bulletInClip <= 0) Reload();
+  playShotSound(currentWeapon);
+  useRound();
 }
 
 void DemomanController::_Shoot() {

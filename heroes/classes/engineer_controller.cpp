@@ -9,7 +9,6 @@
 #include "heroes/classes/turret_health_controller.h"
 #include "heroes/damage.h"
 #include "heroes/hero_rpc_functions.h"
-#include "heroes/projectiles/bullet_controller.h"
 #include "heroes/turret_rpc_functions.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -44,21 +43,17 @@ void EngineerController::configure(ConfigReader& config) {
 
 float EngineerController::now() const { return static_cast<float>(world().time().time); }
 
-void EngineerController::armWrench(Damage* zone) {
-  Character* hero = character.get();
-  if (zone == nullptr || hero == nullptr) return;
-  zone->SetAttacker(*hero);
-  zone->damage = hero->characterStat ? hero->characterStat->damage : damage;
-  zone->canFix = true;
+void EngineerController::awake() {
+  CharacterControllerM::awake();
+  wrench_.bind(damageManagerFPS, damageManager);
 }
 
 void EngineerController::StartRun() {
-  const Character* hero = character.get();
+  Character* hero = character.get();
   if (hero == nullptr) return;
-  armWrench(damageManager.get());
-  showWrenchZone(false);
+  wrench_.arm(*hero, statDamage(), !hero->isROBOT, true);
+  wrench_.showThirdPerson(false);
   if (hero->isROBOT) return;
-  armWrench(damageManagerFPS.get());
   if (GameObject* box = wrenchFPS.get()) box->setActive(false);
   SwitchWeapon(kGun);
 }
@@ -75,61 +70,21 @@ void EngineerController::Fire() {
 }
 
 void EngineerController::fireGun() {
-  if (isReloading) return;
   Character* hero = character.get();
-  GameObject* muzzle = shotPointFPS.get();
-  if (hero == nullptr) return;
+  if (isReloading || hero == nullptr) return;
   timeNextShot = now() + timeShot2;
   if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
-  if (muzzle != nullptr) spawnShot(*muzzle);
-  --bulletInClip;
-  if (CharacterMovement* movement = movementOf(hero)) {
-    if (Animator* a = movement->animator.get()) a->setTrigger("Fire");
-  }
-  if (bulletInClip <= 0) Reload();
-  if (shootSound.size() > kGun && hero->audioSource) hero->audioSource->playOneShot(shootSound[kGun]);
+  if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage() * kGunDamageFactor, muzzle);
+  if (Animator* a = currentAnimator()) a->setTrigger("Fire");
+  useRound();
+  playShotSound(kGun);
 }
 
 void EngineerController::swingWrench() {
-  Character* hero = character.get();
-  if (hero == nullptr) return;
   timeNextShot = now() + timeShot;
-  if (CharacterMovement* movement = movementOf(hero)) {
-    if (Animator* a = movement->animator.get()) a->setTrigger("Fire");
-  }
-  if (GameObject* box = wrenchFPS.get()) {
-    box->setActive(true);
-    stopRoutine(wrenchTimer_);
-    wrenchTimer_ = startRoutine(CloseWrench());
-  }
-  if (!shootSound.empty() && hero->audioSource) hero->audioSource->playOneShot(shootSound[kWrench]);
-}
-
-Routine EngineerController::CloseWrench() {
-  co_await Seconds(std::max(timeSwing - kSwingMargin, 0.0f));
-  if (GameObject* box = wrenchFPS.get()) box->setActive(false);
-}
-
-void EngineerController::spawnShot(GameObject& muzzle) {
-  Character* hero = character.get();
-  if (hero == nullptr || bullet2.empty()) return;
-  const Vec3 from = muzzle.transform().position();
-  Vec3 aim = muzzle.transform().forward();
-  if (const CharacterMovement* movement = movementOf(hero)) {
-    if (const GameObject* t = movement->targetLook.get()) {
-      const Vec3 towards = t->transform().position() - from;
-      if (glm::length(towards) > 1e-3f) aim = glm::normalize(towards);
-    }
-  }
-  GameObject* shot = world().instantiate(bullet2, from, lookRotation(aim));
-  if (shot == nullptr) return;
-  BulletController* flight = shot->getComponent<BulletController>();
-  Damage* record = flight != nullptr ? flight->damageManager.get() : shot->getComponentInChildren<Damage>(true);
-  if (record != nullptr) {
-    record->SetAttacker(*hero);
-    record->damage = (hero->characterStat ? hero->characterStat->damage : damage) * kGunDamageFactor;
-  }
-  if (flight != nullptr) flight->SpawnMuzzle(muzzle);
+  if (Animator* a = currentAnimator()) a->setTrigger("Fire");
+  wrench_.swing(*this, std::max(timeSwing - kSwingMargin, 0.0f));
+  playShotSound(kWrench);
 }
 
 // --- every copy's shots
@@ -137,21 +92,16 @@ void EngineerController::spawnShot(GameObject& muzzle) {
 void EngineerController::_Shoot() {
   CharacterControllerM::_Shoot();
   if (currentWeapon == kGun) {
-    if (!shootPoints.empty()) {
-      if (GameObject* muzzle = shootPoints.front().get()) spawnShot(*muzzle);
-    }
+    GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
+    if (muzzle != nullptr) launchShot(bullet2, *muzzle, statDamage() * kGunDamageFactor, muzzle);
     return;
   }
-  showWrenchZone(true);
+  wrench_.showThirdPerson(true);
 }
 
 void EngineerController::_EndShoot() {
   CharacterControllerM::_EndShoot();
-  if (currentWeapon == kWrench) showWrenchZone(false);
-}
-
-void EngineerController::showWrenchZone(bool on) {
-  if (Damage* zone = damageManager.get()) zone->gameObject().setActive(on);
+  if (currentWeapon == kWrench) wrench_.showThirdPerson(false);
 }
 
 // --- the sentry
@@ -177,7 +127,7 @@ bool EngineerController::placeSentry() {
   const Transform& body = hero->transform();
   const Vec3 from = body.position() + body.forward() * kSentryAhead + kUp * kRayFromHeight;
   RaycastHit ground;
-  if (!physics->raycast(from, -kUp, ground, kGroundSearch, movement->groundMask)) return false;
+  if (!physics->raycast(from, -kUp, ground, kGroundSearch + kRayFromHeight, movement->groundMask)) return false;
   const Vec3 at(ground.point.x, ground.point.y + kSentryLift, ground.point.z);
   auto made = net->instantiate(kSentryResource, at, body.rotation());
   if (!made) {

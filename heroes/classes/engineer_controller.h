@@ -3,6 +3,7 @@
 // his sentry; the ultimate places a new sentry 3 units ahead of him, on the ground.
 
 #include "heroes/character_controller_m.h"
+#include "heroes/classes/melee_zones.h"
 
 namespace skirmish {
 
@@ -18,6 +19,7 @@ class EngineerController : public CharacterControllerM {
   static constexpr float kGunDamageFactor = 3.0f;
 
   void configure(ConfigReader& config) override;
+  void awake() override;
 
   void StartRun() override;
   void Fire() override;
@@ -35,17 +37,12 @@ class EngineerController : public CharacterControllerM {
   TemplateRef bullet2;
 
  private:
-  void armWrench(Damage* zone);
   void fireGun();
   void swingWrench();
-  // The gun's projectile from `muzzle` towards the hero's aim point.
-  void spawnShot(GameObject& muzzle);
-  void showWrenchZone(bool on);
   bool placeSentry();
-  Routine CloseWrench();
   float now() const;
 
-  RoutineHandle wrenchTimer_;
+  MeleeZones wrench_;
 };
 
 }  // namespace skirmish

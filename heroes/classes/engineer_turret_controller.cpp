@@ -243,19 +243,8 @@ void EngineerTurretController::_Shoot() {
 }
 
 void EngineerTurretController::CopyShoot() {
-  if (!realdy || death || !copyShotAllowed()) return;
+  if (!realdy || death || !copyShots_.allow(world().time().time)) return;
   _Shoot();
-}
-
-bool EngineerTurretController::copyShotAllowed() {
-  const double now = world().time().time;
-  if (copyShotWindow_ < 0.0 || now - copyShotWindow_ >= 1.0) {
-    copyShotWindow_ = now;
-    copyShotsInWindow_ = 0;
-  }
-  if (copyShotsInWindow_ >= kCopyShotsPerSecond) return false;
-  ++copyShotsInWindow_;
-  return true;
 }
 
 }  // namespace skirmish

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rate_window.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -69,7 +70,6 @@ class EngineerTurretController : public Component {
   void setShooting(bool on);
   void lookIdle();
   void shareYaw();
-  bool copyShotAllowed();
   static bool detectable(const Collider& other);
 
   std::array<Vec3, 4> targetLookArows{};
@@ -80,8 +80,7 @@ class EngineerTurretController : public Component {
   bool shooting = false;
   int nextShootPoint = 0;
   bool resetting_ = false;
-  double copyShotWindow_ = -1.0;
-  int copyShotsInWindow_ = 0;
+  RateWindow copyShots_{kCopyShotsPerSecond};
 };
 
 }  // namespace skirmish

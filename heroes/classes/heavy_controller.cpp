@@ -1,59 +1,17 @@
 #include "heroes/classes/heavy_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/character_stat.h"
-#include "heroes/damage.h"
 #include "heroes/hero_rpc_functions.h"
-#include "heroes/projectiles/bullet_controller.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 
 namespace skirmish {
 
-namespace {
-constexpr int kGun = 0;
-constexpr int kFists = 1;
-constexpr int kPunchVariants = 3;  // "Random" 0..2
-
-// Only a zone that names its attacker may open: a robot's fists are never armed.
-void showZone(const Ref<Damage>& zone, bool on) {
-  Damage* d = zone.get();
-  if (d == nullptr || (on && !d->character)) return;
-  d->gameObject().setActive(on);
-}
-}  // namespace
-
 void HeavyController::configure(ConfigReader& config) {
-  CharacterControllerM::configure(config);
+  FistFighter::configure(config);
   config.objects("shotPointsFPS", shotPointsFPS);
   config.get("spin", spin);
   config.get("end", end);
-  config.get("timeShoot2", timeShoot2);
-  config.object("fistDamageFPS", fistDamageFPS);
-  config.object("fistDamageTPS", fistDamageTPS);
-}
-
-void HeavyController::awake() {
-  CharacterControllerM::awake();
-  if (GameObject* o = fistDamageFPS.get()) fistFPS = o->getComponent<Damage>();
-  if (GameObject* o = fistDamageTPS.get()) fistTPS = o->getComponent<Damage>();
-}
-
-void HeavyController::StartRun() {
-  CharacterControllerM::StartRun();
-  Character* hero = character.get();
-  if (hero == nullptr) return;
-  if (hero->isROBOT) {
-    currentWeapon = kGun;
-    return;
-  }
-  const float punchDamage = hero->characterStat ? hero->characterStat->damage * kFistFactor : 0.0f;
-  for (Damage* fist : {fistTPS.get(), fistFPS.get()}) {
-    if (fist == nullptr) continue;
-    fist->SetAttacker(*hero);
-    fist->damage = punchDamage;
-  }
-  SwitchWeapon(kGun);
 }
 
 void HeavyController::UITouchFireDown() {
@@ -91,6 +49,7 @@ void HeavyController::Fire() {
   if (currentWeapon == kFists) {
     timeNextShot = now + timeShoot2;
     punch();
+    playShotSound(kFists);
     return;
   }
   timeNextShot = now + timeShot;
@@ -98,25 +57,6 @@ void HeavyController::Fire() {
   if (muzzle == nullptr) return;
   launch(*muzzle);
   if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
-}
-
-void HeavyController::punch() {
-  if (Animator* a = currentAnimator()) {
-    a->setInteger("Random", world().random().range(0, kPunchVariants));
-    a->setTrigger("Fire");
-  }
-  showZone(fistFPS, true);
-  if (shootSound.size() > kFists && !shootSound[kFists].empty() && character->audioSource) {
-    character->audioSource->playOneShot(shootSound[kFists]);
-  }
-  // The zone stays open a while after the latest punch.
-  stopRoutine(fistTimer_);
-  fistTimer_ = startRoutine(CloseFistFPS());
-}
-
-Routine HeavyController::CloseFistFPS() {
-  co_await Seconds(kFistOpenSeconds);
-  showZone(fistFPS, false);
 }
 
 GameObject* HeavyController::nextMuzzle(const std::vector<Ref<GameObject>>& muzzles) {
@@ -127,21 +67,13 @@ GameObject* HeavyController::nextMuzzle(const std::vector<Ref<GameObject>>& muzz
   return muzzles[static_cast<std::size_t>(index)].get();
 }
 
-void HeavyController::launch(GameObject& muzzle) {
-  GameObject* shot = world().instantiate(bulletPrefap, muzzle.transform().position(), muzzle.transform().rotation());
-  const BulletController* flight = shot != nullptr ? shot->getComponent<BulletController>() : nullptr;
-  Damage* record = flight != nullptr ? flight->damageManager.get() : nullptr;
-  if (record == nullptr) return;
-  record->SetAttacker(*character);
-  record->damage = damage;
-  bulletDamage = record;
-}
+void HeavyController::launch(GameObject& muzzle) { launchShot(bulletPrefap, muzzle, damage); }
 
 void HeavyController::_Shoot() {
   CharacterControllerM::_Shoot();
   if (currentWeapon == kFists) {
-    if (Animator* a = tpsAnimator()) a->setInteger("Random", world().random().range(0, kPunchVariants));
-    showZone(fistTPS, true);
+    if (Animator* a = tpsAnimator()) a->setInteger("Random", randomPunch());
+    fists_.showThirdPerson(true);
     return;
   }
   if (GameObject* muzzle = nextMuzzle(shootPoints)) launch(*muzzle);
@@ -149,7 +81,7 @@ void HeavyController::_Shoot() {
 
 void HeavyController::_EndShoot() {
   CharacterControllerM::_EndShoot();
-  if (currentWeapon == kFists) showZone(fistTPS, false);
+  if (currentWeapon == kFists) fists_.showThirdPerson(false);
 }
 
 void HeavyController::Ultimate() {

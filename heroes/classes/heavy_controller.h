@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "heroes/character_controller_m.h"
+#include "heroes/classes/fist_fighter.h"
 
 namespace skirmish {
 
-class HeavyController : public CharacterControllerM {
+class HeavyController : public FistFighter {
  public:
-  void configure(ConfigReader& config) override;
-  void awake() override;
+  static constexpr float kFistFactor = 6.0f;
 
-  void StartRun() override;
+  static constexpr int kPunchVariants = 3;  // "Random" 0..2
+
+  HeavyController() : FistFighter(kFistFactor, kPunchVariants) {}
+
+  void configure(ConfigReader& config) override;
   void _Shoot() override;
   void UITouchFireDown() override;
   void UITouchFireUp() override;
@@ -27,25 +30,13 @@ class HeavyController : public CharacterControllerM {
   std::vector<Ref<GameObject>> shotPointsFPS;  // the first-person muzzles, fired in turn
   std::string spin;  // spin-up, when fire goes down with the gun
   std::string end;   // spin-down, when it goes up
-  float timeShoot2 = 0.8f;  // seconds between punches
-  Ref<GameObject> fistDamageFPS;
-  Ref<GameObject> fistDamageTPS;
-
-  static constexpr float kFistFactor = 6.0f;
-  static constexpr float kFistOpenSeconds = 0.5f;
 
  private:
-  void punch();
   void launch(GameObject& muzzle);
   // The next muzzle of `muzzles`, each list wrapped on its own (they may differ in length).
   GameObject* nextMuzzle(const std::vector<Ref<GameObject>>& muzzles);
   void endSpin();
-  Routine CloseFistFPS();
 
-  Ref<Damage> fistTPS;
-  Ref<Damage> fistFPS;
-  Ref<Damage> bulletDamage;  // the record of the latest shot
-  RoutineHandle fistTimer_;
   bool spinning_ = false;
 };
 

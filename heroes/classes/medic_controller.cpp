@@ -19,13 +19,6 @@ namespace skirmish {
 namespace {
 constexpr float kZoneDivisor = 15.0f;
 
-float statDamage(const Character& hero) { return hero.characterStat ? hero.characterStat->damage : 0.0f; }
-
-void playOnce(const Character& hero, const std::vector<std::string>& sounds, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= sounds.size()) return;
-  const std::string& clip = sounds[static_cast<std::size_t>(index)];
-  if (AudioSource* source = hero.audioSource.get(); source != nullptr && !clip.empty()) source->playOneShot(clip);
-}
 }  // namespace
 
 void MedicController::configure(ConfigReader& config) {
@@ -46,7 +39,7 @@ void MedicController::StartRun() {
   if (hero == nullptr) return;
   if (Damage* zone = bulletFPS.get()) {
     zone->SetAttacker(*hero);
-    zone->damage = statDamage(*hero) / kZoneDivisor;
+    zone->damage = statDamage() / kZoneDivisor;
   }
   if (hero->isROBOT) return;
   SwitchWeapon(kGun);
@@ -130,7 +123,7 @@ void MedicController::switchBeamOn() {
     beam->redraw();
   }
   if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get(); rpc != nullptr && mine()) rpc->SendSetMedicgunState(true);
-  playOnce(*character, shootSound, kBeam);
+  playShotSound(kBeam);
 }
 
 void MedicController::switchBeamOff() {
@@ -169,9 +162,9 @@ void MedicController::fireGun(float now) {
   if (now < timeNextShot || isReloading) return;
   timeNextShot = now + timeShot;
   if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
-  if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage(*character) * kGunFactor);
-  if (--bulletInClip <= 0) Reload();
-  playOnce(*character, shootSound, kGun);
+  if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor);
+  useRound();
+  playShotSound(kGun);
 }
 
 void MedicController::fireBeam() {
@@ -211,11 +204,7 @@ void MedicController::SwitchWeapon(int index) {
 void MedicController::_Shoot() {
   CharacterControllerM::_Shoot();
   if (currentWeapon != kGun || shootPoints.empty() || !character) return;
-  GameObject* muzzle = shootPoints.front().get();
-  GameObject* shot = muzzle != nullptr ? launchShot(bullet2, *muzzle, statDamage(*character) * kGunFactor) : nullptr;
-  if (BulletController* flight = shot != nullptr ? shot->getComponent<BulletController>() : nullptr) {
-    flight->SpawnMuzzle(*muzzle);
-  }
+  if (GameObject* muzzle = shootPoints.front().get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor, muzzle);
 }
 
 void MedicController::_EndShoot() {

@@ -1,18 +1,11 @@
 #include "heroes/classes/sniper_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/character_stat.h"
 #include "heroes/hero_rpc_functions.h"
-#include "heroes/projectiles/bullet_controller.h"
 #include "match/gui_controller.h"
 #include "platform/animation.h"
-#include "platform/audio.h"
 
 namespace skirmish {
-
-namespace {
-float statDamage(const Character& hero) { return hero.characterStat ? hero.characterStat->damage : 0.0f; }
-}  // namespace
 
 void SniperController::Fire() {
   const float now = static_cast<float>(world().time().time);
@@ -20,13 +13,9 @@ void SniperController::Fire() {
   if (hero == nullptr || now < timeNextShot || isReloading) return;
   timeNextShot = now + timeShot;
   if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
-  if (GameObject* muzzle = shotPointFPS.get()) launchShot(bulletPrefap, *muzzle, statDamage(*hero));
+  if (GameObject* muzzle = shotPointFPS.get()) launchShot(bulletPrefap, *muzzle, statDamage());
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
-  if (static_cast<std::size_t>(currentWeapon) < shootSound.size() && hero->audioSource) {
-    if (const std::string& clip = shootSound[static_cast<std::size_t>(currentWeapon)]; !clip.empty()) {
-      hero->audioSource->playOneShot(clip);
-    }
-  }
+  playShotSound(currentWeapon);
   GUIController* gui = localPlayer() ? hero->gUIController.get() : nullptr;
   if (gui == nullptr || !gui->scoping) return;
   gui->ForceEndScope();
@@ -45,10 +34,7 @@ void SniperController::_Shoot() {
   CharacterControllerM::_Shoot();
   GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
   if (muzzle == nullptr || !character) return;
-  GameObject* shot = launchShot(bulletPrefap, *muzzle, statDamage(*character));
-  if (BulletController* flight = shot != nullptr ? shot->getComponent<BulletController>() : nullptr) {
-    flight->SpawnMuzzle(*muzzle);
-  }
+  launchShot(bulletPrefap, *muzzle, statDamage(), muzzle);
 }
 
 void SniperController::Ultimate() {

@@ -10,9 +10,6 @@ class SoldierController : public CharacterControllerM {
   void _Shoot() override;
   void Fire() override;
   void Ultimate() override;
-
- private:
-  void launch(GameObject& muzzle, GameObject* flashAt);
 };
 
 }  // namespace skirmish

@@ -6,7 +6,6 @@
 #include "heroes/health_controller.h"
 #include "heroes/hero_rpc_functions.h"
 #include "heroes/mesh_materials.h"
-#include "heroes/projectiles/bullet_controller.h"
 #include "match/arena_manager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -15,28 +14,6 @@ namespace skirmish {
 
 namespace {
 constexpr int kStabVariants = 2;  // "Random" 0..1
-
-float statDamage(const Character& hero) { return hero.characterStat ? hero.characterStat->damage : 0.0f; }
-
-void playOnce(const Character& hero, const std::vector<std::string>& sounds, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= sounds.size()) return;
-  const std::string& clip = sounds[static_cast<std::size_t>(index)];
-  if (AudioSource* source = hero.audioSource.get(); source != nullptr && !clip.empty()) source->playOneShot(clip);
-}
-
-// Only a zone that names its attacker opens.
-void showZone(const Ref<Damage>& zone, bool on) {
-  Damage* d = zone.get();
-  if (d == nullptr || (on && !d->character)) return;
-  d->gameObject().setActive(on);
-}
-
-void arm(const Ref<Damage>& zone, Character& hero) {
-  if (Damage* d = zone.get()) {
-    d->SetAttacker(hero);
-    d->damage = statDamage(hero);
-  }
-}
 
 void wear(const Ref<MeshMaterials>& mesh, const std::vector<std::string>& look) {
   if (MeshMaterials* m = mesh.get()) m->setMaterials(look);
@@ -62,6 +39,7 @@ void SpyController::configure(ConfigReader& config) {
 void SpyController::awake() {
   CharacterControllerM::awake();
   if (GameObject* knife = knifeFPS.get()) damageFPS = knife->getComponent<Damage>();
+  knives_.bind(damageFPS, damageManager);
 }
 
 HealthController* SpyController::health() const {
@@ -78,9 +56,8 @@ void SpyController::StartRun() {
   CharacterControllerM::StartRun();
   Character* hero = character.get();
   if (hero == nullptr) return;
-  arm(damageManager, *hero);
+  knives_.arm(*hero, statDamage(), !hero->isROBOT);
   if (!hero->isROBOT) {
-    arm(damageFPS, *hero);
     FPSMaterials = materialsOf(FPSSkin.get());
     GameObject* knife = !weapons.empty() ? weapons[kKnife].get() : nullptr;
     GameObject* gun = weapons.size() > kGun ? weapons[kGun].get() : nullptr;
@@ -103,11 +80,10 @@ void SpyController::Fire() {
     if (isReloading) return;
     timeNextShot = now + timeShot2;
     if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
-    if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage(*hero) * kGunFactor);
-    --bulletInClip;
+    if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor);
     if (Animator* a = currentAnimator()) a->setTrigger("Fire");
-    if (bulletInClip <= 0) Reload();
-    playOnce(*hero, shootSound, kGun);
+    useRound();
+    playShotSound(kGun);
     return;
   }
   // The knife: no message; the others see the stab through the attack animation.
@@ -116,34 +92,24 @@ void SpyController::Fire() {
     a->setInteger("Random", world().random().range(0, kStabVariants));
     a->setTrigger("Fire");
   }
-  showZone(damageFPS, true);
-  playOnce(*hero, shootSound, kKnife);
-  stopRoutine(knifeTimer_);
-  knifeTimer_ = startRoutine(CloseKnifeFPS());
-}
-
-Routine SpyController::CloseKnifeFPS() {
-  co_await Seconds(timeShot - kKnifeCloseEarly);
-  showZone(damageFPS, false);
+  playShotSound(kKnife);
+  knives_.swing(*this, timeShot - kKnifeCloseEarly);
 }
 
 void SpyController::_Shoot() {
   CharacterControllerM::_Shoot();
   if (currentWeapon == kKnife) {
-    showZone(damageManager, true);
+    knives_.showThirdPerson(true);
     return;
   }
-  GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
-  if (muzzle == nullptr || !character) return;
-  GameObject* shot = launchShot(bullet2, *muzzle, statDamage(*character) * kGunFactor);
-  if (BulletController* flight = shot != nullptr ? shot->getComponent<BulletController>() : nullptr) {
-    flight->SpawnMuzzle(*muzzle);
+  if (GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get()) {
+    launchShot(bullet2, *muzzle, statDamage() * kGunFactor, muzzle);
   }
 }
 
 void SpyController::_EndShoot() {
   CharacterControllerM::_EndShoot();
-  if (currentWeapon == kKnife) showZone(damageManager, false);
+  if (currentWeapon == kKnife) knives_.showThirdPerson(false);
 }
 
 void SpyController::SwitchWeapon(int index) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "heroes/character_controller_m.h"
+#include "heroes/classes/melee_zones.h"
 
 namespace skirmish {
 
@@ -61,7 +62,6 @@ class SpyController : public CharacterControllerM {
   // The overhead display, never over a dead hero or a ghost.
   void showOverhead(bool on);
   Routine Invisibility();
-  Routine CloseKnifeFPS();
 
   std::vector<std::string> defaultMaterials;
   std::vector<std::string> FPSMaterials;
@@ -74,7 +74,7 @@ class SpyController : public CharacterControllerM {
   float timeUltimate = 10.0f;
   float currentTimeUltimate = 0.0f;
   RoutineHandle invisibility_;
-  RoutineHandle knifeTimer_;
+  MeleeZones knives_;
 };
 
 }  // namespace skirmish

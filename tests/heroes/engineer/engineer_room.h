@@ -64,9 +64,6 @@ class EngineerRoom : public ::testing::Test {
       ASSERT_TRUE(hero != nullptr && hero->isMine());
       ASSERT_EQ(hero->team, players_[static_cast<std::size_t>(i)].team);
     }
-    // Character::SetInfor does not run the class set-up yet; until it does, run it here
-    // on every copy of the Engineer as it would (a second run changes nothing).
-    for (int i = 0; i < clients(); ++i) hero(i, kEngineerId)->characterController->StartRun();
     stand(kEngineerId, Vec3(0.0f, kFloor, 0.0f));
     match.sim().runFor(0.5);
   }
