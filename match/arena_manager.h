@@ -137,6 +137,8 @@ class ArenaManager : public Component {
   Routine WaitSpawnBot();
   Routine WaitRosterThenSpawnBot();
   bool playersHeroesIn() const;
+  // The local hero's pictures on the HUD: the ultimate icon, the avatars.
+  void showHeroPictures(GUIController& gui, const Character& hero) const;
   void spawnBotController(const std::string& path, const GameObject* points, int point, Team team, int slot,
                           const TemplateRef& hero, PlayerId id);
   void armOwnHeroes();

@@ -15,6 +15,7 @@
 #include "match/spawn_rules.h"
 #include "modes/robots/arena_mvm_controller.h"
 #include "platform/audio.h"
+#include "platform/ui.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
 
@@ -73,6 +74,7 @@ void ArenaManager::SpawnPlayer() {
       gui->InstanDanceButton(d.displayName, d.idDance, d.itemId);
     }
   }
+  if (gui != nullptr) showHeroPictures(*gui, *hero);
   hero->gUIController = gui;
   hero->SetInfor(playerTeam, gm != nullptr ? gm->user.username : std::string("Player"), id);
   if (GameObject* listener = audioListener.get()) {
@@ -83,7 +85,31 @@ void ArenaManager::SpawnPlayer() {
     if (!gm->user.helmet.empty()) controller->WearHelmet(gm->user.helmet);
     if (!gm->user.misc.empty()) controller->WearMisc(gm->user.misc);
   }
+  if (gui != nullptr && gui->rotateSpeed != 0.0f) {
+    if (CharacterMovement* movement = hero->gameObject().getComponent<CharacterMovement>()) {
+      movement->rotationSpeed = gui->rotateSpeed;
+    }
+  }
   if (AudioSource* music = audioSource.get(); music != nullptr && (gui == nullptr || !gui->offMusic)) music->play();
+}
+
+void ArenaManager::showHeroPictures(GUIController& gui, const Character& hero) const {
+  const auto pick = [&](const std::vector<std::string>& byTeam) {
+    return static_cast<std::size_t>(playerTeam) < byTeam.size() ? byTeam[static_cast<std::size_t>(playerTeam)] : std::string();
+  };
+  const bool impostor = gameMode == static_cast<int>(GameMode::Impostor);
+  if (ui::Image* icon = gui.ultimateIcon.get(); icon != nullptr && !impostor) {
+    icon->setSprite(pick(hero.ultimateIcon));
+    if (Transform* frame = icon->transform().parent()) frame->gameObject().setActive(true);
+  }
+  for (ui::Image* picture : {gui.avt.get(), gui.avtInEndGamePanel.get()}) {
+    if (picture == nullptr) continue;
+    picture->setSprite(pick(hero.heroPic));
+    picture->setNativeSize();
+  }
+  if (GameObject* area = gui.ultimateButton.get(); area != nullptr && (!hero.hasUltimate || impostor)) {
+    area->setActive(false);
+  }
 }
 
 void ArenaManager::OnSpawnBotMessage() {

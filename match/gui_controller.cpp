@@ -26,6 +26,11 @@ void GUIController::configure(ConfigReader& config) {
   config.objects("hideAvatas", hideAvatas);
   config.components("txtTimeLeftPlayers", txtTimeLeftPlayers);
   config.object("m_UIhealth", m_UIhealth);
+  config.component("ultimateIcon", ultimateIcon);
+  config.object("ultimateButton", ultimateButton);
+  config.component("avt", avt);
+  config.component("avtInEndGamePanel", avtInEndGamePanel);
+  config.get("rotateSpeed", rotateSpeed);
   config.object("sniperScopeBtn", sniperScopeBtn);
   config.object("sniperScope", sniperScope);
 }

@@ -75,6 +75,11 @@ class GUIController : public Component {
   std::vector<Ref<ui::Text>> txtTimeLeftPlayers;  // by scoreboard position
   Ref<GameObject> m_UIhealth;                  // the local player's health bar
   std::vector<DanceEntry> dances;
+  Ref<ui::Image> ultimateIcon;        // in the ultimate button's frame
+  Ref<GameObject> ultimateButton;     // the whole ultimate button area
+  Ref<ui::Image> avt;                 // the local hero's picture
+  Ref<ui::Image> avtInEndGamePanel;   // the same on the results panel
+  float rotateSpeed = 0.0f;           // the camera drag speed setting; 0 keeps the hero's own
   Ref<GameObject> sniperScopeBtn;  // the scope button
   Ref<GameObject> sniperScope;     // the scope overlay
   Ref<Camera> FPSCam;              // the first-person camera (on ArenaManager::camFPS)

@@ -292,6 +292,10 @@ def button(name, method, active=True, target="Match"):
                            {"type": "Button", "onClickTarget": target, "onClick": [method]}]}
 
 
+def image(name):
+    return {"name": name, "components": [{"type": "RectTransform", "width": 128, "height": 128}, {"type": "Image"}]}
+
+
 def bar_image(name, fill):
     return {"name": name, "components": [{"type": "RectTransform", "width": 300, "height": 24},
                                          {"type": "Image", "fillAmount": fill}]}
@@ -310,7 +314,9 @@ def hud():
                         "hideAvatas": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar" for i in range(10)],
                         "txtTimeLeftPlayers": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar/TxtTimeLeft"
                                                for i in range(10)],
-                        "sniperScopeBtn": "Canvas/SniperScopeBtn", "sniperScope": "Canvas/SniperScope"}],
+                        "sniperScopeBtn": "Canvas/SniperScopeBtn", "sniperScope": "Canvas/SniperScope",
+                        "ultimateButton": "Canvas/UltimateButton", "ultimateIcon": "Canvas/UltimateButton/Frame/Icon",
+                        "avt": "Canvas/Avatar", "avtInEndGamePanel": "Canvas/EndGamePanel/Avatar"}],
         "children": [
             text("TxtTime", extra=[clock_pulse]),
             text("TxtResult", active=False),
@@ -320,7 +326,10 @@ def hud():
              "children": [button("ConfirmQuit", "ConfirmQuitGame"), button("CancelQuit", "CancelQuitGame")]},
             button("CamButton", "SwitchCam"),
             {"name": "EndGamePanel", "active": False,
-             "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint")]},
+             "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint"), image("Avatar")]},
+            # The local hero's picture, and the ultimate button with the hero's icon in its frame.
+            image("Avatar"),
+            {"name": "UltimateButton", "children": [{"name": "Frame", "active": False, "children": [image("Icon")]}]},
             text("TxtTimeRespawn", active=False),
             text("TxtKilled", active=False),
             {"name": "HealthUI", "children": [bar_image("FillUp", 0.0), bar_image("FillDown", 1.0),
