@@ -2,25 +2,8 @@
 // 1,000 live routines, half waiting a frame, half waiting seconds.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/common/allocation_counter.h"
 #include "platform/engine.h"
-
-// Every heap allocation of this process, so a frame's allocations can be counted. The
-// replacement pair is malloc/free underneath, which g++ cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace skirmish {
 namespace {
@@ -48,10 +31,10 @@ void BM_Frame(benchmark::State& state) {
     s.startRoutine(i % 2 == 0 ? s.everyFrame() : s.everySecond());
   }
   world.step();
-  const long before = g_allocations.load();
+  const long before = bench::allocations();
   for (auto _ : state) world.step();
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
   // Iterations per microsecond, inverted: microseconds per frame.
   state.counters["frame_us"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

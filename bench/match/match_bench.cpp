@@ -5,28 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "apps/skirmish/client_setup.h"
+#include "bench/common/allocation_counter.h"
 #include "frontend/game_manager_all.h"
 #include "match/arena_manager.h"
 #include "match/match_properties.h"
 #include "platform/realtime/realtime_client.h"
 #include "platform/realtime/simulation.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace skirmish {
 namespace {
@@ -79,10 +65,10 @@ void BM_MatchFrame(benchmark::State& state) {
     return;
   }
   sim.runFor(1.0);
-  const long before = g_allocations.load();
+  const long before = bench::allocations();
   for (auto _ : state) sim.step();
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
   state.counters["frame_us"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

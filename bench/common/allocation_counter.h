@@ -1,0 +1,9 @@
+#pragma once
+// Every heap allocation of the benchmark process that links this, so a frame's
+// allocations can be counted: take `allocations()` before and after.
+
+namespace skirmish::bench {
+
+long allocations();
+
+}  // namespace skirmish::bench
