@@ -234,14 +234,6 @@ Routine CharacterControllerM::OpenDamageNear() {
   if (Damage* near = damageNear.get()) near->gameObject().setActive(false);
 }
 
-bool CharacterControllerM::invokeMethod(std::string_view method) {
-  if (method == "ActiveDamageNear") {
-    ActiveDamageNear();
-    return true;
-  }
-  return false;
-}
-
 // --- reload
 
 void CharacterControllerM::Reload() {

@@ -52,7 +52,6 @@ class CharacterControllerM : public Component {
   void DeployEndGame();
   // An animation event of a close-range attack: opens the `damageNear` zone for 0.06 s.
   void ActiveDamageNear();
-  bool invokeMethod(std::string_view method) override;
 
   // Arms the hero when the battle starts.
   void StartBattle();

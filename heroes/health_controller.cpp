@@ -22,6 +22,7 @@ namespace skirmish {
 
 namespace {
 constexpr float kFireSeconds = 5.0f;
+constexpr int kFireDamageType = 3;
 constexpr int kImpostorRespawnSeconds = 5;
 constexpr int kKilledByShownSeconds = 4;
 constexpr float kRobotFirstWait = 1.0f;
@@ -114,12 +115,7 @@ void HealthController::TakeDamage(float damage, int otherCharacterID) {
   }
   currentHealth -= damage;
   isTakeDamage = true;
-  const Character* by = attacker->character();
-  if (by != nullptr && by->damageType == 3 && !activeFire && !fires.empty()) {
-    activeFire = true;
-    const int pick = world().random().range(0, static_cast<int>(fires.size()));
-    startRoutine(FireFor(fires[static_cast<std::size_t>(pick)]));
-  }
+  catchFire(attacker->character());
   if (hero != nullptr) {
     if (CharacterControllerM* control = hero->characterController.get()) control->FinishUltimate();
   }
@@ -130,6 +126,13 @@ void HealthController::TakeDamage(float damage, int otherCharacterID) {
     currentHealth = 0.0f;
     Death(otherCharacterID);
   }
+}
+
+void HealthController::catchFire(const Character* attacker) {
+  if (attacker == nullptr || attacker->damageType != kFireDamageType || activeFire || fires.empty()) return;
+  activeFire = true;
+  const int pick = world().random().range(0, static_cast<int>(fires.size()));
+  startRoutine(FireFor(fires[static_cast<std::size_t>(pick)]));
 }
 
 Routine HealthController::FireFor(Ref<GameObject> fire) {

@@ -66,6 +66,8 @@ class HealthController : public Component {
 
  protected:
   // For the sentry's and the tank's health, which share the bar, fire and credits.
+  // A fire attacker's hit sets one random fire effect burning for 5 s, unless one burns.
+  void catchFire(const Character* attacker);
   Routine FireFor(Ref<GameObject> fire);
   Routine WaitRespawn();
   bool owner() const;

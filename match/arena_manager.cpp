@@ -411,16 +411,20 @@ void ArenaManager::BeginEndGame() {
   endGame = true;
   // Cleared so the next match's medkits wait for their own seed, not this one.
   shareMedkitSeed(0);
-  if (const MatchProperties* roster = MatchProperties::instance(world())) {
-    for (const RosterEntry& e : roster->characters()) {
-      Character* hero = e.character();
-      if (CharacterMovement* movement = hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
-        movement->EndGame();
-      }
-    }
-  }
+  StopHeroes();
   world().setTimeScale(1.0f);
   if (GUIController* g = gUIController.get()) g->ShowResultEndGame();
+}
+
+void ArenaManager::StopHeroes() {
+  const MatchProperties* roster = MatchProperties::instance(world());
+  if (roster == nullptr) return;
+  for (const RosterEntry& e : roster->characters()) {
+    Character* hero = e.character();
+    if (CharacterMovement* movement = hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
+      movement->EndGame();
+    }
+  }
 }
 
 void ArenaManager::AddDamageGaven(PlayerId playerID, float damage) {

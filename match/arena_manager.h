@@ -57,6 +57,8 @@ class ArenaManager : public Component {
   void StartBattle();
   // Ends the match on this client; runs once.
   void BeginEndGame();
+  // Ends the movement of every hero on the roster that still exists.
+  void StopHeroes();
   // The master's end message: the time-up step first if this clock has not got there.
   void OnEndGameMessage();
   // Heroes and bots forward their hits and deaths here.

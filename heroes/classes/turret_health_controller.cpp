@@ -20,7 +20,6 @@ namespace skirmish {
 
 namespace {
 constexpr int kEngineerHeroId = TurretRPC_Functions::kEngineerHeroId;
-constexpr int kFireDamageType = 3;
 constexpr int kFinished = TurretHealthController::kStages - 1;
 // The overhead bar's colours, as the heroes wear them.
 const Vec4 kRedBar{0.9f, 0.15f, 0.15f, 1.0f};
@@ -140,11 +139,7 @@ void TurretHealthController::TakeDamage(float damage, int otherCharacterID) {
 void TurretHealthController::hurt(float damage, int attackerID, const Character* attacker) {
   currentHealth -= damage;
   isTakeDamage = true;
-  if (attacker != nullptr && attacker->damageType == kFireDamageType && !activeFire && !fires.empty()) {
-    activeFire = true;
-    const int pick = world().random().range(0, static_cast<int>(fires.size()));
-    startRoutine(FireFor(fires[static_cast<std::size_t>(pick)]));
-  }
+  catchFire(attacker);
   if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(attackerID, damage);
   setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
   trailing_ = true;

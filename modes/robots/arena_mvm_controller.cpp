@@ -2,9 +2,7 @@
 
 #include "heroes/character.h"
 #include "heroes/character_controller_m.h"
-#include "heroes/character_movement.h"
 #include "match/arena_manager.h"
-#include "match/match_properties.h"
 #include "platform/audio.h"
 
 namespace skirmish {
@@ -61,14 +59,7 @@ void ArenaMvMController::Win() {
 }
 
 void ArenaMvMController::EndGame() {
-  const MatchProperties* roster = MatchProperties::instance(world());
-  if (roster == nullptr) return;
-  for (const RosterEntry& e : roster->characters()) {
-    Character* hero = e.character();
-    if (CharacterMovement* movement = hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
-      movement->EndGame();
-    }
-  }
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->StopHeroes();
 }
 
 }  // namespace skirmish

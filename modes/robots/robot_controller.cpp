@@ -1,9 +1,7 @@
 #include "modes/robots/robot_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/character_stat.h"
 #include "heroes/damage.h"
-#include "platform/audio.h"
 
 namespace skirmish {
 
@@ -15,12 +13,9 @@ void RobotController::_Shoot(int gunPoint) {
   GameObject* shot = world().instantiate(bulletPrefap, muzzle->transform().position(), muzzle->transform().rotation());
   if (Damage* record = shot != nullptr ? shot->getComponentInChildren<Damage>(true) : nullptr) {
     record->SetAttacker(*hero);
-    record->damage = hero->characterStat ? hero->characterStat->damage : 0.0f;
+    record->damage = statDamage();
   }
-  const std::size_t weapon = static_cast<std::size_t>(currentWeapon);
-  if (weapon < shootSound.size() && !shootSound[weapon].empty() && hero->audioSource) {
-    hero->audioSource->playOneShot(shootSound[weapon]);
-  }
+  playShotSound(currentWeapon);
 }
 
 }  // namespace skirmish
