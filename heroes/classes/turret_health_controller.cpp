@@ -99,6 +99,7 @@ void TurretHealthController::paintTeam() {
 void TurretHealthController::BuildCompleted(Character& by) {
   EngineerTurretController* c = turretController.get();
   if (c == nullptr) return;
+  if (!shown(kFinished)) showFinished();
   c->character = by;
   c->realdy = true;
   c->setEnabled(true);
@@ -194,6 +195,15 @@ bool TurretHealthController::advanceBuild(Character& by) {
     return false;
   }
   return true;
+}
+
+// A client that joined after the build missed the wrench hits that raised it: it learns
+// of the finished sentry from the buffered completion alone.
+void TurretHealthController::showFinished() {
+  show(0, false);
+  for (int s = 1; s <= kFinished; ++s) show(s, true);
+  currentHealth = static_cast<float>(maxHealth);
+  setBar(1.0f);
 }
 
 void TurretHealthController::complete(Character& by) {

@@ -33,7 +33,8 @@ class TurretHealthController : public HealthController {
   // Binds the sentry and its health to its Engineer and starts it as an empty kit. Runs
   // once; a repeat (a buffered message) only binds again.
   void SetupSentry(Character& engineer);
-  // The copy's half of the last wrench hit: bound to that Engineer, aiming, ready.
+  // The copy's half of the last wrench hit: bound to that Engineer, aiming, ready; a copy
+  // that has not seen the build (a late joiner) shows the finished sentry at full health.
   void BuildCompleted(Character& engineer);
   void StartRun() override;
   void TakeHit(const Damage& damage) override;
@@ -66,6 +67,7 @@ class TurretHealthController : public HealthController {
   bool shown(int stage) const;
   void show(int stage, bool on);
   void complete(Character& by);
+  void showFinished();
   void paintTeam();
   Routine RemoveLater();
 

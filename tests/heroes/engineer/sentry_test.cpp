@@ -146,6 +146,22 @@ TEST_F(SentryInRoom, ABuiltSentryTakesTheFirstEnemyInSightAndCreditsTheEngineer)
   }
 }
 
+TEST_F(SentryInRoom, AClientJoiningAfterTheBuildSeesTheFinishedSentry) {
+  TurretHealthController& health = built();
+  const int late = match.sim().addClient();
+  addClientSystems(match.world(late));
+  match.sim().client(late).setAutomaticallySyncScene(true);
+  prepareMatch(match.world(late), match.actors(), 0, 300);
+  ASSERT_TRUE(match.sim().join(late, "match"));
+  ASSERT_TRUE(match.sim().runUntil([&] { return sentryOn(late, *sentry) != nullptr; }, 60.0));
+  match.sim().runFor(1.0);
+  const TurretHealthController* copy = sentryOn(late, *sentry);
+  EXPECT_TRUE(copy->setUp());
+  EXPECT_EQ(copy->stage(), 5) << "not the empty kit";
+  EXPECT_FLOAT_EQ(copy->currentHealth, health.currentHealth);
+  EXPECT_TRUE(copy->turretController->realdy);
+}
+
 TEST_F(SentryInRoom, AHiddenHeroIsNeverTargetedAndHidingStopsTheFire) {
   TurretHealthController& health = built();
   EngineerTurretController& turret = *health.turretController;
