@@ -16,7 +16,8 @@ void AnimatorHelper::start() { character_ = gameObject().getComponentInParent<Ch
 bool AnimatorHelper::invokeMethod(std::string_view method) {
   Character* hero = character_.get();
   CharacterControllerM* controller = hero != nullptr ? hero->characterController.get() : nullptr;
-  if (method == "EndDance" || method == "_DanceEnd") {
+  // Only the relay's own event: `_DanceEnd` at the same moment is the showcase model's.
+  if (method == "EndDance") {
     endDance();
     return true;
   }

@@ -189,6 +189,9 @@ Routine CharacterControllerM::FiringLoop() {
   }
   for (;;) {
     if (!isShoting || dead()) {
+      // A death or the match end with the button still held lets go of it, so whatever the
+      // class holds open while firing (a flame, a beam, a spin) closes too.
+      if (isShoting) UITouchFireUp();
       if (Character* hero = character.get()) {
         if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendAttackAnimator(false);
       }
@@ -263,10 +266,11 @@ void CharacterControllerM::_EndReload() {
 // --- weapons
 
 void CharacterControllerM::SwitchWeapon(int index) {
-  if (FPSVisuals.size() < 2 || index < 0 || index > 1) {
+  if (FPSVisuals.size() < 2) {
     currentWeapon = 0;
     return;
   }
+  if (index < 0 || index > 1) return;
   currentWeapon = index;
   Character* hero = character.get();
   if (hero != nullptr && hero->isMine()) {
@@ -298,6 +302,7 @@ void CharacterControllerM::SwitchWeapon(int index) {
 void CharacterControllerM::Ultimate() {
   if (!canUltimate || dead()) return;
   canUltimate = false;
+  if (GUIController* gui = localPlayer() ? hud() : nullptr) gui->HideButtonUltimate(timeWaitUltimateIn);
   // One cooldown at a time: a class that hands the ultimate back early (a missed sentry
   // placement) must not leave a second one running.
   stopRoutine(cooldown_);
@@ -393,6 +398,7 @@ void CharacterControllerM::SwitchFPS() {
   if (CharacterMovement* movement = movementOf(hero)) movement->SetFPSMode();
   hero->FPSMode = true;
   if (dancing) CancelDance();
+  if (GUIController* gui = hud()) gui->ShowBlockPanel(false);
 }
 
 void CharacterControllerM::SwitchTPS() {
@@ -401,6 +407,15 @@ void CharacterControllerM::SwitchTPS() {
   if (ArenaManager* arena = ArenaManager::instan(world())) arena->PlayerCharacterTPS();
   if (CharacterMovement* movement = movementOf(hero)) movement->SetTPSMode();
   hero->FPSMode = false;
+  if (GUIController* gui = hud()) {
+    gui->ShowBlockPanel(true);
+    gui->EndScope();
+  }
+}
+
+GUIController* CharacterControllerM::hud() const {
+  const Character* hero = character.get();
+  return hero != nullptr ? hero->gUIController.get() : nullptr;
 }
 
 void CharacterControllerM::PlayerSeeTPS(std::function<void()> callBack, float delay) {
@@ -479,7 +494,7 @@ GameObject* CharacterControllerM::wearItem(const std::string& folder, const std:
   auto made = world().instantiate(folder + id, Vec3(0.0f), kIdentityRotation,
                                   parent != nullptr ? &parent->transform() : &transform());
   if (!made) {
-    world().log().info("no item template {}{}: nothing worn", folder, plainName(id));
+    world().log().info("item {}{} not worn: {}", folder, plainName(id), made.error());
     return nullptr;
   }
   GameObject* item = made.value();

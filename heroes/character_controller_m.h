@@ -17,6 +17,7 @@ class Animator;
 class AlignBones;
 class Character;
 class Damage;
+class GUIController;
 class TPSLookAt;
 class ValiController;
 
@@ -128,6 +129,8 @@ class CharacterControllerM : public Component {
   bool dead() const;
   bool mine() const;
   bool localPlayer() const;
+  // The HUD, on the local player's hero only.
+  GUIController* hud() const;
   bool battleStarted() const;
   Animator* tpsAnimator() const;
   // The animator of the view in use: the current weapon's arms in first person, else the

@@ -87,18 +87,30 @@ void CharacterMovement::aimAt(float pitch) {
 
 void CharacterMovement::update() { shareAim(); }
 
-// Copies aim where the owner aims: the pitch rides on the hero's view as an observed
-// value, and the aim solver bends each copy's spine towards the same target.
+// Copies aim where the owner aims: the pitch of the aim point rides on the hero's view as
+// an observed value, and the aim solver bends each copy's spine towards the same target.
+// It is read off the aim point, not the look, since a bot moves the point itself.
 void CharacterMovement::shareAim() {
   const Character* c = character.get();
   NetworkView* view = c != nullptr ? c->view.get() : nullptr;
   if (view == nullptr || view->observedValueCount() < 1) return;
   if (view->isMine()) {
-    view->setObservedValue(0, amountY);
+    view->setObservedValue(0, aimPointPitch());
     return;
   }
   const float pitch = view->observedValue(0);
   if (std::isfinite(pitch)) aimAt(clampf(pitch, -kPitchLimit, kPitchLimit));
+}
+
+float CharacterMovement::aimPointPitch() const {
+  const GameObject* target = targetLook.get();
+  const GameObject* pivot = FPS.get();
+  if (target == nullptr || pivot == nullptr) return amountY;
+  const Vec3 local = glm::inverse(transform().rotation()) * (target->transform().position() - pivot->transform().position());
+  const float across = std::sqrt(local.x * local.x + local.z * local.z);
+  if (across < 1e-4f && std::abs(local.y) < 1e-4f) return amountY;
+  // A positive pitch looks down, as the first-person pivot's does.
+  return clampf(glm::degrees(std::atan2(-local.y, across)), -kPitchLimit, kPitchLimit);
 }
 
 bool CharacterMovement::probeGround() const {
@@ -225,11 +237,12 @@ void CharacterMovement::EndGame() {
   if (a == nullptr) return;
   a->setFloat("X", 0.0f);
   a->setFloat("Y", 0.0f);
-  EndShoot();
   const ArenaManager* arena = ArenaManager::instan(world());
   Character* c = character.get();
+  // Marked dead first, so what the shot's end closes sees a hero that fires no more.
+  if (c != nullptr && (arena == nullptr || arena->gameMode != kImpostorMode)) c->death = true;
+  EndShoot();
   if (c == nullptr) return;
-  if (arena == nullptr || arena->gameMode != kImpostorMode) c->death = true;
   if (AudioSource* source = c->audioSource.get()) source->stop();
 }
 

@@ -92,6 +92,7 @@ class CharacterMovement : public Component {
   bool probeGround() const;
   void aimAt(float pitch);
   void shareAim();
+  float aimPointPitch() const;
 
   float amountX = 0.0f;
   float amountY = 0.0f;

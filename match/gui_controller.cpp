@@ -28,6 +28,9 @@ void GUIController::configure(ConfigReader& config) {
   config.object("m_UIhealth", m_UIhealth);
   config.component("ultimateIcon", ultimateIcon);
   config.object("ultimateButton", ultimateButton);
+  config.object("hideUltimateButton", hideUltimateButton);
+  config.component("txtTimeUltimate", txtTimeUltimate);
+  config.object("blockPanel", blockPanel);
   config.component("avt", avt);
   config.component("avtInEndGamePanel", avtInEndGamePanel);
   config.get("rotateSpeed", rotateSpeed);
@@ -78,6 +81,31 @@ void GUIController::ForceScope() {
 }
 
 void GUIController::ForceEndScope() { showScopeView(false); }
+
+void GUIController::EndScope() {
+  if (!scoping) return;
+  ForceEndScope();
+  scoping = false;
+}
+
+void GUIController::ShowBlockPanel(bool on) {
+  if (GameObject* panel = blockPanel.get()) panel->setActive(on);
+}
+
+void GUIController::HideButtonUltimate(int seconds) {
+  stopRoutine(ultimateCover_);
+  ultimateCover_ = startRoutine(UltimateCover(seconds));
+}
+
+Routine GUIController::UltimateCover(int seconds) {
+  if (GameObject* cover = hideUltimateButton.get()) cover->setActive(true);
+  for (int left = seconds; left > 0;) {
+    --left;
+    if (ui::Text* t = txtTimeUltimate.get()) t->setText(std::to_string(left));
+    co_await Seconds(1.0f);
+  }
+  if (GameObject* cover = hideUltimateButton.get()) cover->setActive(false);
+}
 
 bool GUIController::invokeMethod(std::string_view method) {
   if (method != "Scope") return false;

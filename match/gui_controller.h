@@ -43,6 +43,13 @@ class GUIController : public Component {
   // ForceScope has Scope's conditions, ForceEndScope none.
   void ForceScope();
   void ForceEndScope();
+  // Closes an open scope for good (the view left first person).
+  void EndScope();
+  // The cover over the third-person view's controls, shown while in third person.
+  void ShowBlockPanel(bool on);
+  // Covers the ultimate button for `seconds`, counting down once a second (a 5 s cover
+  // reads 4, 3, 2, 1, 0); a new cover replaces a running one.
+  void HideButtonUltimate(int seconds);
   bool invokeMethod(std::string_view method) override;
   static constexpr float kScopeFieldOfView = 12.0f;
   // Gives a hero the first free scoreboard position of its team (0..4, 5..9); -1 when
@@ -77,6 +84,9 @@ class GUIController : public Component {
   std::vector<DanceEntry> dances;
   Ref<ui::Image> ultimateIcon;        // in the ultimate button's frame
   Ref<GameObject> ultimateButton;     // the whole ultimate button area
+  Ref<GameObject> hideUltimateButton;  // the cover over it during the cooldown
+  Ref<ui::Text> txtTimeUltimate;       // the cover's seconds
+  Ref<GameObject> blockPanel;
   Ref<ui::Image> avt;                 // the local hero's picture
   Ref<ui::Image> avtInEndGamePanel;   // the same on the results panel
   float rotateSpeed = 0.0f;           // the camera drag speed setting; 0 keeps the hero's own
@@ -90,6 +100,8 @@ class GUIController : public Component {
   int localTeam() const;
   bool sniperCanScope() const;
   void showScopeView(bool on);
+  Routine UltimateCover(int seconds);
+  RoutineHandle ultimateCover_;
   std::string result_;
 };
 

@@ -2,7 +2,7 @@
 controller with its numbers, the fist and flame hit zones, the looping weapon sounds, and
 the shots that carry a muzzle flash."""
 
-from hero_rig import child, component, obj
+from hero_rig import ROCKET_LIFT_RADIUS, child, component, obj
 
 FPS_MUZZLES = "FPS/Weapon0/RightHand/Weapon"
 MELEE_REACH = 2.0
@@ -121,7 +121,7 @@ def soldier_rocket():
     a flash where it leaves the launcher."""
     return obj("SoldierRocket", tag="Bullet", components=[
         {"type": "SphereCollider", "radius": 0.15, "isTrigger": False},
-        {"type": "BulletController", "speed": 30.0, "timeLife": 5.0, "isRocket": True, "radius": 50.0,
+        {"type": "BulletController", "speed": 30.0, "timeLife": 5.0, "isRocket": True, "radius": ROCKET_LIFT_RADIUS,
          "timeVFX": 1.0, "hitPrefab": "template:Projectiles/RocketExplosion",
          "muzzlePrefab": "template:Projectiles/MuzzleFlash", "damageManager": "Charge"},
     ], children=[obj("Charge", components=[{"type": "Damage"}])])

@@ -2,6 +2,10 @@
 
 from make_arenas import r3
 
+# A rocket lifts its shooter only when it goes off this close (a rocket jump needs a blast
+# at the feet, not one at the far end of a level shot).
+ROCKET_LIFT_RADIUS = 3.0
+
 
 def obj(name, position=(0, 0, 0), children=None, components=None, active=True, **extra):
     o = {"name": name}

@@ -316,6 +316,9 @@ def hud():
                                                for i in range(10)],
                         "sniperScopeBtn": "Canvas/SniperScopeBtn", "sniperScope": "Canvas/SniperScope",
                         "ultimateButton": "Canvas/UltimateButton", "ultimateIcon": "Canvas/UltimateButton/Frame/Icon",
+                        "hideUltimateButton": "Canvas/UltimateButton/Cover",
+                        "txtTimeUltimate": "Canvas/UltimateButton/Cover/TxtTimeUltimate",
+                        "blockPanel": "Canvas/BlockPanel",
                         "avt": "Canvas/Avatar", "avtInEndGamePanel": "Canvas/EndGamePanel/Avatar"}],
         "children": [
             text("TxtTime", extra=[clock_pulse]),
@@ -329,7 +332,13 @@ def hud():
              "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint"), image("Avatar")]},
             # The local hero's picture, and the ultimate button with the hero's icon in its frame.
             image("Avatar"),
-            {"name": "UltimateButton", "children": [{"name": "Frame", "active": False, "children": [image("Icon")]}]},
+            # The cover hides the button during the ultimate's cooldown, with the seconds left.
+            {"name": "UltimateButton", "children": [
+                {"name": "Frame", "active": False, "children": [image("Icon")]},
+                {"name": "Cover", "active": False, "children": [text("TxtTimeUltimate")]}]},
+            # Over the first-person controls while the player watches in third person.
+            {"name": "BlockPanel", "active": False,
+             "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
             text("TxtTimeRespawn", active=False),
             text("TxtKilled", active=False),
             {"name": "HealthUI", "children": [bar_image("FillUp", 0.0), bar_image("FillDown", 1.0),

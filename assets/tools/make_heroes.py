@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no cache folder beside the assets
 from make_arenas import dump, r3  # noqa: E402
-from hero_rig import obj  # noqa: E402
+from hero_rig import ROCKET_LIFT_RADIUS, obj  # noqa: E402
 import hero_class_engineer  # noqa: E402
 import hero_class_fighters  # noqa: E402
 import hero_class_support  # noqa: E402
@@ -298,7 +298,7 @@ def projectiles():
     # hurts, so a direct hit counts once.
     rocket = obj("Rocket", tag="Bullet", components=[
         {"type": "SphereCollider", "radius": 0.15, "isTrigger": False},
-        {"type": "BulletController", "speed": 30.0, "timeLife": 5.0, "isRocket": True, "radius": 50.0,
+        {"type": "BulletController", "speed": 30.0, "timeLife": 5.0, "isRocket": True, "radius": ROCKET_LIFT_RADIUS,
          "timeVFX": 1.0, "hitPrefab": "template:Projectiles/RocketExplosion", "damageManager": "Charge"},
     ], children=[obj("Charge", components=[{"type": "Damage"}])])
     bullet = obj("Shot", tag="Bullet", components=[

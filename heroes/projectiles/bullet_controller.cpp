@@ -39,7 +39,7 @@ void BulletController::update() {
 }
 
 void BulletController::SpawnMuzzle(GameObject& shotPoint) {
-  if (!!muzzlePrefab.empty()) return;
+  if (muzzlePrefab.empty()) return;
   GameObject* flash = world().instantiate(muzzlePrefab, transform().position(), lookRotation(direction()));
   if (flash == nullptr) return;
   flash->transform().setParent(&shotPoint.transform());

@@ -54,7 +54,8 @@ def dance_clip(i, length):
                       "Head": {"rotation": wave(length, 12, phase=i, axis=1, steps=8)},
                       "LeftHand": {"rotation": wave(length, 40 + 5 * i, axis=0, steps=8)},
                       "RightHand": {"rotation": wave(length, 40 + 5 * i, phase=math.pi, axis=0, steps=8)}},
-            # The end of every dance ends the hero's dance (hero relay) and resets the showcase pose.
+            # The end of every dance ends the hero's dance (EndDance, for the hero's relay) and
+            # resets the showcase model's pose (_DanceEnd, for the home screen's model).
             "events": [ev(length, "EndDance"), ev(length, "_DanceEnd")]}
     if i % 2 == 1:  # a step out and back: root motion that ends where it began
         clip["rootMotion"] = [[0, 0, 0, 0], [r(length / 2), 0, 0, 0.5], [r(length), 0, 0, 0]]

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "heroes/align_bones.h"
 #include "tests/assets/asset_world.h"
 
 namespace skirmish::test {
@@ -144,6 +145,28 @@ TEST_P(HeroTemplateTest, AnimatorsRunTheHerosControllersOnBonesItHas) {
 
 INSTANTIATE_TEST_SUITE_P(Heroes, HeroTemplateTest, ::testing::ValuesIn(kHeroes),
                          [](const auto& info) { return std::string(heroName(info.param.id)); });
+
+// The shop sells what the catalogue lists; a cosmetic without a template would be bought and
+// never worn.
+TEST(CosmeticTemplates, EveryHelmetAndItemOfTheCatalogueHasOne) {
+  auto world = makeAssetWorld();
+  auto catalogue = world->assets().file("config/catalogue.json");
+  ASSERT_TRUE(catalogue.ok()) << catalogue.error();
+  int checked = 0;
+  for (const Json& item : (*catalogue.value())["Items"]) {
+    const std::string itemClass = item.value("ItemClass", "");
+    if (itemClass != "helmet" && itemClass != "misc") continue;
+    const std::string id = item.value("ItemId", "");
+    const std::string path = (itemClass == "helmet" ? "Items/Helmets/" : "Items/Miscs/") + id;
+    auto made = world->instantiate(path, Vec3(0.0f), kIdentityRotation);
+    ASSERT_TRUE(made.ok()) << path << ": " << made.error();
+    if (itemClass == "misc") {
+      EXPECT_NE(made.value()->getComponentInChildren<AlignBones>(true), nullptr) << path << " follows no bones";
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "the catalogue lists cosmetics";
+}
 
 }  // namespace
 }  // namespace skirmish::test

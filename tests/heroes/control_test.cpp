@@ -10,6 +10,9 @@
 #include "heroes/animator_helper.h"
 #include "heroes/damage.h"
 #include "heroes/character_stat.h"
+#include "heroes/fire_button_controller.h"
+#include "match/gui_controller.h"
+#include "platform/ui.h"
 
 namespace skirmish::test {
 namespace {
@@ -117,11 +120,75 @@ TEST_F(ControlInRoom, TheUltimateBeforeTheBattleOnlyDancesWithATenSecondCooldown
   c.Ultimate();
   EXPECT_TRUE(c.dancing);
   EXPECT_FALSE(c.canUltimate);
+  GUIController& gui = *hero->gUIController;
+  EXPECT_TRUE(gui.hideUltimateButton->activeSelf()) << "the button is covered while it cools down";
+  EXPECT_EQ(gui.txtTimeUltimate->text(), "9");
   c.Ultimate();  // still cooling down
   match.sim().runFor(9.5);
   EXPECT_FALSE(c.canUltimate);
+  EXPECT_EQ(gui.txtTimeUltimate->text(), "0");
   match.sim().runFor(1.0);
   EXPECT_TRUE(c.canUltimate);
+  EXPECT_FALSE(gui.hideUltimateButton->activeSelf());
+}
+
+TEST_F(ControlInRoom, TheThirdPersonViewCoversTheControlsAndClosesAnOpenScope) {
+  CharacterControllerM& c = *hero->characterController;
+  GUIController& gui = *hero->gUIController;
+  ASSERT_TRUE(hero->FPSMode);
+  gui.scoping = true;
+  gui.sniperScope->setActive(true);
+  c.SwitchTPS();
+  EXPECT_FALSE(hero->FPSMode);
+  EXPECT_TRUE(gui.blockPanel->activeSelf());
+  EXPECT_FALSE(gui.scoping);
+  EXPECT_FALSE(gui.sniperScope->activeSelf());
+  c.SwitchFPS();
+  EXPECT_TRUE(hero->FPSMode);
+  EXPECT_FALSE(gui.blockPanel->activeSelf());
+}
+
+// Through the input layer, as a finger on the screen does it.
+TEST_F(ControlInRoom, TheFireButtonFiresWhilePressedAndItsDragTurnsTheView) {
+  CountingController& c = installCounting(*hero, 0.0f);
+  World& world = match.world(0);
+  GameObject& button = world.createObject("FireButton");
+  button.transform().setPosition(Vec3(1600.0f, 300.0f, 0.0f));
+  button.addComponent<ui::RectTransform>().setSize(200.0f, 200.0f);
+  button.addComponent<ui::DragArea>();
+  button.addComponent<FireButtonController>();
+  match.sim().step();
+  const CharacterMovement& movement = *hero->gameObject().getComponent<CharacterMovement>();
+  const float yaw = movement.yaw();
+
+  world.input().pointerDown({1600.0f, 300.0f});
+  match.sim().runFor(0.2);
+  EXPECT_GT(c.fired, 0);
+  world.input().pointerMove({1650.0f, 300.0f});
+  match.sim().step();
+  EXPECT_NEAR(button.transform().position().x, 1650.0f, 1e-3f) << "the button follows the finger";
+  EXPECT_NEAR(movement.yaw() - yaw, movement.rotationSpeed * 50.0f, 1e-3f);
+  world.input().pointerUp({1650.0f, 300.0f});
+  match.sim().step();
+  const int fired = c.fired;
+  match.sim().runFor(0.2);
+  EXPECT_EQ(c.fired, fired) << "letting go stops the fire";
+  EXPECT_NEAR(button.transform().position().x, 1600.0f, 1e-3f) << "and puts the button back";
+}
+
+// A bot moves its aim point itself rather than looking; its copies must aim there too.
+TEST_F(ControlInRoom, CopiesAimAtTheOwnersAimPointHoweverItWasMoved) {
+  const CharacterMovement& owner = *hero->gameObject().getComponent<CharacterMovement>();
+  const CharacterMovement& there = *copy->gameObject().getComponent<CharacterMovement>();
+  auto aimDirection = [](const CharacterMovement& m) {
+    return glm::normalize(m.targetLook->transform().position() - m.FPS->transform().position());
+  };
+  for (int i = 0; i < 30; ++i) {
+    const Transform& body = hero->transform();
+    owner.targetLook->transform().setPosition(body.position() + body.forward() * 6.0f + Vec3(0.0f, 10.0f, 0.0f));
+    match.sim().step();
+  }
+  EXPECT_GT(glm::dot(aimDirection(there), aimDirection(owner)), 0.995f);
 }
 
 TEST_F(ControlInRoom, DanceSixReplacesTheMusicAndRestartsItOnlyWhenMusicIsOn) {

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "heroes/damage.h"
+#include "heroes/movement.h"
+#include "heroes/projectiles/bullet.h"
 #include "heroes/projectiles/bullet_controller.h"
 #include "heroes/projectiles/demoman_nade_controller.h"
 #include "heroes/tps_look_at.h"
 #include "platform/animation.h"
+#include "platform/ui.h"
 #include "tests/heroes/hero_stage.h"
 
 namespace skirmish::test {
@@ -139,6 +142,7 @@ TEST_P(RocketJump, ABlastNearTheShootersFeetLiftsHim) {
   const RocketJumpCase& c = GetParam();
   HeroStage stage;
   addBox(*stage.world, "Ceiling", Vec3(0.0f, 4.5f, 0.0f), Vec3(4.0f, 1.0f, 4.0f));
+  addBox(*stage.world, "FarWall", Vec3(0.0f, 1.0f, 12.0f), Vec3(8.0f, 6.0f, 1.0f), 0);
   ASSERT_TRUE(stage.land());
   stage.hero->isBot = c.bot;
   Ref<BulletController> rocket = fireRocket(stage, c.from, c.direction);
@@ -156,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RocketJump,
     ::testing::Values(RocketJumpCase{"AtTheFeet", Vec3(0.0f, 1.0f, 1.5f), Vec3(0.0f, -1.0f, 0.0f), false, true},
                       RocketJumpCase{"ThreeUnitsUp", Vec3(0.0f, 3.2f, 1.5f), Vec3(0.0f, 1.0f, 0.0f), false, false},
-                      RocketJumpCase{"ABotShooter", Vec3(0.0f, 1.0f, 1.5f), Vec3(0.0f, -1.0f, 0.0f), true, false}),
+                      RocketJumpCase{"ABotShooter", Vec3(0.0f, 1.0f, 1.5f), Vec3(0.0f, -1.0f, 0.0f), true, false},
+                      // A level shot at a wall ten units off goes off below the +3 line but too far.
+                      RocketJumpCase{"AFarLevelShot", Vec3(0.0f, 1.0f, 1.5f), Vec3(0.0f, 0.0f, 1.0f), false, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Grenade, AWallSendsItBackWithoutSettingItOffAndTheFuseEndsItOnce) {
@@ -178,6 +184,123 @@ TEST(Grenade, AWallSendsItBackWithoutSettingItOffAndTheFuseEndsItOnce) {
   EXPECT_TRUE(nade->colliderDamage->activeSelf()) << "the blast zone is out";
   stage.world->runFor(3.0);
   EXPECT_FALSE(nade) << "removed three seconds after the blast";
+}
+
+struct GrenadeTouchCase {
+  std::string name;
+  bool enemy;
+};
+
+class GrenadeTouch : public ::testing::TestWithParam<GrenadeTouchCase> {};
+
+// An ally in its way lets it roll on to its fuse; an enemy sets it off at once, and the fuse
+// then sets off nothing more.
+TEST_P(GrenadeTouch, OnlyAnEnemySetsItOffAndOnlyOnce) {
+  HeroStage stage;
+  addBox(*stage.world, "Yard", Vec3(0.0f, -0.5f, 0.0f), Vec3(12.0f, 1.0f, 12.0f));
+  ASSERT_TRUE(stage.land());
+  auto other = stage.world->instantiate("Characters/General/Heavy", Vec3(0.0f, 0.0f, 2.0f), kIdentityRotation);
+  ASSERT_TRUE(other);
+  Character& touched = *other.value()->getComponent<Character>();
+  touched.team = GetParam().enemy ? 1 - stage.hero->team : stage.hero->team;
+  auto made = stage.world->instantiate("Projectiles/Grenade", Vec3(0.0f, 1.0f, 0.8f), kIdentityRotation);
+  ASSERT_TRUE(made);
+  Ref<DemomanNadeController> nade = made.value()->getComponent<DemomanNadeController>();
+  nade->SetupNade(*stage.hero, 40.0f);
+  stage.world->runFor(1.0);
+  ASSERT_TRUE(nade);
+  EXPECT_EQ(nade->exploded(), GetParam().enemy);
+  if (!GetParam().enemy) {
+    stage.world->runFor(2.1);
+    ASSERT_TRUE(nade);
+    EXPECT_TRUE(nade->exploded()) << "the fuse ends it";
+    return;
+  }
+  // Its blast closed after 0.75 s; the fuse, running out while the grenade still lies
+  // there, must not open it again.
+  bool reopened = false;
+  for (double t = 0.0; t < 2.5 && nade; t += 1.0 / 60.0) {
+    stage.world->step();
+    reopened = reopened || (nade && nade->colliderDamage->activeSelf());
+  }
+  EXPECT_FALSE(reopened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GrenadeTouch,
+                         ::testing::Values(GrenadeTouchCase{"AnAlly", false}, GrenadeTouchCase{"AnEnemy", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// A straight shot that meets nothing lasts its life; two shots that meet fly on.
+TEST(StraightShot, LastsItsLifeInTheOpenAndPassesThroughAnotherShot) {
+  HeroStage stage;
+  auto shoot = [&](Vec3 from, Vec3 direction) {
+    auto made = stage.world->instantiate("Projectiles/Shot", from, lookRotation(direction, kForward));
+    EXPECT_TRUE(made);
+    return made ? Ref<BulletController>(made.value()->getComponent<BulletController>()) : Ref<BulletController>();
+  };
+  Ref<BulletController> east = shoot(Vec3(-20.0f, 30.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f));
+  Ref<BulletController> west = shoot(Vec3(20.0f, 30.0f, 0.0f), Vec3(-1.0f, 0.0f, 0.0f));
+  const float life = east->timeLife;
+  stage.world->runFor(0.5);  // they crossed halfway
+  ASSERT_TRUE(east && west) << "shots do not stop each other";
+  EXPECT_GT(east->transform().position().x, 0.0f);
+  stage.world->runFor(life - 0.6);
+  EXPECT_TRUE(east) << "still flying just before its life ends";
+  stage.world->runFor(0.2);
+  EXPECT_FALSE(east) << "removed when its life ends";
+}
+
+// The twin-stick test controller: the left stick drives, the right one aims and shoots
+// balls at its rate; a ball goes at its first contact.
+TEST(TwinStick, DrivesAimsAndShootsBallsThatGoAtTheirFirstContact) {
+  HeroStage stage;
+  World& world = *stage.world;
+  auto stick = [&](const char* name, Vec2 at) -> ui::Joystick& {
+    GameObject& o = world.createObject(name);
+    o.transform().setPosition(Vec3(at, 0.0f));
+    o.addComponent<ui::RectTransform>().setSize(200.0f, 200.0f);
+    return o.addComponent<ui::Joystick>();
+  };
+  ui::Joystick& drive = stick("Drive", Vec2(150.0f, 150.0f));
+  ui::Joystick& aim = stick("Aim", Vec2(1000.0f, 150.0f));
+  GameObject& tank = world.createObject("Tank");
+  tank.transform().setPosition(Vec3(30.0f, 20.0f, 0.0f));
+  tank.addComponent<Rigidbody>().setUseGravity(false);
+  tank.addComponent<SphereCollider>();
+  GameObject& gun = world.createObject("Gun", &tank.transform());
+  GameObject& muzzle = world.createObject("Muzzle", &gun.transform());
+  muzzle.transform().setLocalPosition(Vec3(0.0f, 0.0f, 1.5f));
+  addBox(world, "Target", Vec3(30.0f, 20.0f, 8.0f), Vec3(200.0f, 10.0f, 1.0f), 0);  // wide: the gun turns as it fires
+  auto& m = tank.addComponent<Movement>();
+  m.moveJoy = &drive;
+  m.rotateJoy = &aim;
+  m.Gun = &gun;
+  m.bulletSpawn = &muzzle;
+  m.bulletPrefab = world.assets().templ("Projectiles/Ball").value();
+  auto balls = [&] {
+    std::vector<Bullet*> found;
+    world.findObjectsOfType<Bullet>(found);
+    return static_cast<int>(found.size());
+  };
+
+  world.input().pointerDown({250.0f, 150.0f});  // the drive stick pushed right
+  world.runFor(1.0);
+  EXPECT_NEAR(tank.transform().position().x, 30.0f + m.speed, 0.3f);
+  world.input().pointerUp({250.0f, 150.0f});
+  world.step();
+  const float stoppedAt = tank.transform().position().x;
+  world.runFor(0.3);
+  EXPECT_NEAR(tank.transform().position().x, stoppedAt, 1e-3f) << "a released stick stops it";
+
+  world.input().pointerDown({1000.0f, 250.0f});  // the aim stick pushed up: towards +z
+  world.runFor(0.5);
+  EXPECT_GT(glm::dot(gun.transform().forward(), kForward), 0.99f);
+  const int flying = balls();
+  EXPECT_GE(flying, 2);
+  EXPECT_LE(flying, 3) << "one ball per " << m.attck_rate << " s";
+  world.input().pointerUp({1000.0f, 250.0f});
+  world.runFor(1.0);
+  EXPECT_EQ(balls(), 0) << "every ball went at the target";
 }
 
 // The solver works on the whole spine at once; it must land where turning one bone at a
