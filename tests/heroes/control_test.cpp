@@ -246,6 +246,22 @@ TEST_F(ControlInRoom, TheCloseAttackEventOpensTheNearZoneForAnInstant) {
   EXPECT_FALSE(zone.activeSelf()) << "closed 0.06 s later";
 }
 
+// In the impostor mode the match's end leaves the heroes free to walk about.
+TEST(ImpostorEnd, TheMatchEndLeavesHeroesAliveAndMoving) {
+  RoomMatch match{{.clients = 3, .mode = 4, .matchTime = 300}};
+  ASSERT_TRUE(match.meet());
+  match.start();
+  ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, 3, 3); }, 60.0));
+  Character& hero = *heroOf(match.world(0), 0);
+  CharacterMovement& movement = *hero.gameObject().getComponent<CharacterMovement>();
+  match.sim().runFor(0.5);
+  movement.EndGame();
+  EXPECT_FALSE(hero.death);
+  const float yaw = movement.yaw();
+  movement.Look(Vec2(10.0f, 0.0f));
+  EXPECT_NE(movement.yaw(), yaw) << "still looking about";
+}
+
 struct WornCase {
   std::string name;
   std::string helmet;
