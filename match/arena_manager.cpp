@@ -259,11 +259,27 @@ Routine ArenaManager::WaitOutTimeStartBattle() {
   }
 }
 
-bool ArenaManager::playersHeroesIn() const {
+std::vector<PlayerId> ArenaManager::roomPlayerIds() const {
+  if (offline()) return {0};
+  std::vector<PlayerId> ids;
+  if (const GameManagerAll* gm = GameManagerAll::instan(world())) {
+    for (int actor : gm->roomActors) ids.push_back(actor - 1);
+  }
+  return ids;
+}
+
+std::array<int, 2> ArenaManager::playersHeroesByTeam() const {
   const MatchProperties* roster = MatchProperties::instance(world());
+  if (roster == nullptr) return {0, 0};
+  const std::vector<PlayerId> ids = roomPlayerIds();
+  return {roster->GetNumberPlayerHeroInATeam(kTeamRed, ids), roster->GetNumberPlayerHeroInATeam(kTeamBlue, ids)};
+}
+
+// Bots announced before the wait ends must not end it: only the players' heroes count.
+bool ArenaManager::playersHeroesIn() const {
   const RealtimeClient* n = net();
-  const int heroes = roster != nullptr ? static_cast<int>(roster->characters().size()) : 0;
-  return heroes >= (n != nullptr ? n->roomPlayerCount() : 1);
+  const auto [c0, c1] = playersHeroesByTeam();
+  return c0 + c1 >= (n != nullptr ? n->roomPlayerCount() : 1);
 }
 
 Routine ArenaManager::WaitSpawnBot() {

@@ -7,6 +7,7 @@
 // The master client is the referee: it starts the battle and ends it by time; every other
 // client follows its messages, with time-outs for lost ones.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class HomeConrtoller;
 class AudioSource;
 class Animator;
 class RealtimeClient;
+struct BotPlacement;
 
 class ArenaManager : public Component {
  public:
@@ -138,11 +140,17 @@ class ArenaManager : public Component {
   Routine WaitOutTimeStartBattle();
   Routine WaitSpawnBot();
   Routine WaitRosterThenSpawnBot();
+  // The player ids of the room's players (actor number - 1; 0 offline).
+  std::vector<PlayerId> roomPlayerIds() const;
+  // The roster's heroes of the room's players per team, bots and robots left out.
+  std::array<int, 2> playersHeroesByTeam() const;
   bool playersHeroesIn() const;
   // The local hero's pictures on the HUD: the ultimate icon, the avatars.
   void showHeroPictures(GUIController& gui, const Character& hero) const;
-  void spawnBotController(const std::string& path, const GameObject* points, int point, Team team, int slot,
-                          const TemplateRef& hero, PlayerId id);
+  // Spawns one bot (or robot) controller at spawn point `place.spawnPoint` of
+  // `points[place.team]` and its hero; a missing point spawns nothing and is logged.
+  void spawnBotController(const std::string& path, const std::vector<Ref<GameObject>>& points,
+                          const BotPlacement& place, const TemplateRef& hero);
   void armOwnHeroes();
   Routine CountTime();
   Routine WaitEndGameTimeOut();

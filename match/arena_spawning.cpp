@@ -122,6 +122,10 @@ void ArenaManager::OnSpawnBotMessage() {
 
 void ArenaManager::SpawnBot() {
   if (gameMode == static_cast<int>(GameMode::Impostor)) return;
+  if (net() == nullptr || heroes.empty()) {
+    world().log().error("no bots spawned: the arena has no realtime client or no hero templates");
+    return;
+  }
   const GameManagerAll* gm = GameManagerAll::instan(world());
   const bool robots = gameMode == static_cast<int>(GameMode::RobotWaves);
   if (gm == nullptr || gm->autoMatching) {
@@ -130,34 +134,36 @@ void ArenaManager::SpawnBot() {
       if (!missingPositionLogged_) world().log().warn("actor {} is missing from the room's actors: no bot share", localActor());
       missingPositionLogged_ = true;
     }
-    const MatchProperties* roster = MatchProperties::instance(world());
-    const int c0 = roster != nullptr ? roster->GetNumberPlayerInATeam(kTeamRed) : 0;
-    const int c1 = roster != nullptr ? roster->GetNumberPlayerInATeam(kTeamBlue) : 0;
-    const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
+    // Every client counts the same heroes, its own bots and the master's not among them.
+    const auto [c0, c1] = playersHeroesByTeam();
+    const int players = offline() ? 1 : net()->roomPlayerCount();
     const std::string path = "Characters/Bot/AIController" + std::to_string(gameMode);
     for (const BotPlacement& b : botShare(gameMode, k, players, c0, c1)) {
       const TemplateRef& hero = heroes[static_cast<std::size_t>(world().random().range(0, static_cast<int>(heroes.size())))];
-      spawnBotController(path, trasformAITeams[static_cast<std::size_t>(b.team)].get(), b.spawnPoint, b.team, b.slot,
-                         hero, b.playerID);
+      spawnBotController(path, trasformAITeams, b, hero);
     }
   }
   if (robots) SpawnMachine();
 }
 
-void ArenaManager::spawnBotController(const std::string& path, const GameObject* points, int point, Team team,
-                                      int slot, const TemplateRef& hero, PlayerId id) {
+void ArenaManager::spawnBotController(const std::string& path, const std::vector<Ref<GameObject>>& points,
+                                      const BotPlacement& place, const TemplateRef& hero) {
   RealtimeClient* n = net();
-  if (n == nullptr || points == nullptr || point >= points->transform().childCount()) return;
-  const Transform& at = points->transform().child(point);
-  auto made = n->instantiate(path, at.position(), at.rotation());
+  if (n == nullptr) return;
+  const GameObject* at = spawnPoint(points, place.team, place.spawnPoint);
+  if (at == nullptr) {
+    world().log().warn("bot {} not spawned: team {} has no spawn point {}", place.playerID, place.team, place.spawnPoint);
+    return;
+  }
+  auto made = n->instantiate(path, at->transform().position(), at->transform().rotation());
   AIControllerBase* controller = made ? made.value()->getComponent<AIControllerBase>() : nullptr;
   const NetworkView* view = made ? made.value()->getComponent<NetworkView>() : nullptr;
   if (controller == nullptr || view == nullptr) {
     world().log().error("bot controller {} not spawned: {}", path, made ? "no controller or view" : made.error());
     return;
   }
-  putBotInSlot(team, slot, *controller);
-  controller->CreateCharacter(hero, slot, team, id, view->viewId());
+  putBotInSlot(place.team, place.slot, *controller);
+  controller->CreateCharacter(hero, place.slot, place.team, place.playerID, view->viewId());
   aiMineSpawns.emplace_back(controller);
 }
 
@@ -168,11 +174,9 @@ void ArenaManager::SpawnMachine() {
     return;
   }
   const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
-  const GameObject* points = static_cast<std::size_t>(kTeamBlue) < tranformTeams.size() ? tranformTeams[kTeamBlue].get() : nullptr;
   for (const BotPlacement& r : robotShare(roomPosition(), players)) {
     const auto pick = static_cast<std::size_t>(world().random().range(0, static_cast<int>(mvm->allRobots.size())));
-    spawnBotController("Characters/Bot/AIControllerMachine", points, r.spawnPoint, r.team, r.slot,
-                       mvm->allRobots[pick], r.playerID);
+    spawnBotController("Characters/Bot/AIControllerMachine", tranformTeams, r, mvm->allRobots[pick]);
   }
 }
 
@@ -190,6 +194,7 @@ void ArenaManager::SetAvatarInGUI(Character& hero) {
     return static_cast<std::size_t>(hero.team) < byTeam.size() ? byTeam[static_cast<std::size_t>(hero.team)] : std::string();
   };
   gui->SetUIAllCharacter(hero, pick(hero.heroAvatar), pick(hero.ultimateIcon));
+  if (MatchProperties* roster = MatchProperties::instance(world())) roster->KeepIdentity(hero);
 }
 
 void ArenaManager::armOwnHeroes() {

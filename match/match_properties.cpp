@@ -9,13 +9,12 @@
 
 namespace skirmish {
 
-RosterEntry::RosterEntry(Character& character) : ref_(character) { identity(); }
+RosterEntry::RosterEntry(Character& character) : ref_(character) { keep(); }
 
-const RosterEntry::Identity& RosterEntry::identity() const {
+void RosterEntry::keep() {
   if (const Character* c = ref_.get()) {
-    last_ = Identity{c->playerID, c->team, c->indexInGui, c->characterName, c->heroName, c->isROBOT};
+    kept_ = Identity{c->playerID, c->team, c->indexInGui, c->characterName, c->heroName, c->isROBOT, c->damageType};
   }
-  return last_;
 }
 
 int teamScore(const std::vector<PlayerRecord>& members) {
@@ -89,6 +88,18 @@ Character* MatchProperties::GetPlayerCharacterInGui(int guiIndex) const {
 int MatchProperties::GetNumberPlayerInATeam(Team team) const {
   return static_cast<int>(
       std::count_if(characters_.begin(), characters_.end(), [&](const RosterEntry& e) { return e.team() == team; }));
+}
+
+int MatchProperties::GetNumberPlayerHeroInATeam(Team team, const std::vector<PlayerId>& playerIDs) const {
+  return static_cast<int>(std::count_if(characters_.begin(), characters_.end(), [&](const RosterEntry& e) {
+    return e.team() == team && std::find(playerIDs.begin(), playerIDs.end(), e.playerID()) != playerIDs.end();
+  }));
+}
+
+void MatchProperties::KeepIdentity(const Character& character) {
+  for (RosterEntry& e : characters_) {
+    if (e.character() == &character) e.keep();
+  }
 }
 
 const PlayerRecord* MatchProperties::record(PlayerId playerID) const {

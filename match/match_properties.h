@@ -21,33 +21,44 @@ struct PlayerRecord {
 };
 
 // One roster place. While the hero lives it reads through to it; once the hero's object is
-// gone (its owner left) the last identity seen stays readable and `gone()` says so.
+// gone (its owner left) the identity kept for it stays readable and `gone()` says so. The
+// identity is kept at admission and again when the hero gets its scoreboard position, so
+// the reads, which hit paths make every physics step, copy nothing.
 class RosterEntry {
  public:
   explicit RosterEntry(Character& character);
 
   Character* character() const { return ref_.get(); }
   bool gone() const { return ref_.destroyed(); }
-  PlayerId playerID() const { return identity().playerID; }
-  Team team() const { return identity().team; }
-  int indexInGui() const { return identity().indexInGui; }
-  const std::string& characterName() const { return identity().characterName; }
-  const std::string& heroName() const { return identity().heroName; }
-  bool isROBOT() const { return identity().isROBOT; }
+  PlayerId playerID() const { return read(&Character::playerID, &Identity::playerID); }
+  Team team() const { return read(&Character::team, &Identity::team); }
+  int indexInGui() const { return read(&Character::indexInGui, &Identity::indexInGui); }
+  const std::string& characterName() const { return read(&Character::characterName, &Identity::characterName); }
+  const std::string& heroName() const { return read(&Character::heroName, &Identity::heroName); }
+  bool isROBOT() const { return read(&Character::isROBOT, &Identity::isROBOT); }
+  // The kind of damage the hero deals (a departed killer's death type).
+  std::uint16_t damageType() const { return read(&Character::damageType, &Identity::damageType); }
+  // Takes the live hero's identity as the one kept for after it goes.
+  void keep();
 
  private:
   struct Identity {
-    PlayerId playerID;
-    Team team;
-    int indexInGui;
+    PlayerId playerID = kNoPlayer;
+    Team team = kTeamRed;
+    int indexInGui = -1;
     std::string characterName;
     std::string heroName;
-    bool isROBOT;
+    bool isROBOT = false;
+    std::uint16_t damageType = 0;
   };
-  const Identity& identity() const;
+  template <class T>
+  const T& read(T Character::*live, T Identity::*kept) const {
+    const Character* c = ref_.get();
+    return c != nullptr ? c->*live : kept_.*kept;
+  }
 
   Ref<Character> ref_;
-  mutable Identity last_;
+  Identity kept_;
 };
 
 // The arithmetic of the board, in 32-bit float as the clients have always computed it.
@@ -80,6 +91,11 @@ class MatchProperties : public Component {
   Character* GetPlayerCharacterInGui(int guiIndex) const;
   // Roster members of the team, players and bots, gone ones included.
   int GetNumberPlayerInATeam(Team team) const;
+  // Roster members of the team whose player id is one of `playerIDs` (the room's
+  // players), gone ones included: bots and robots left out.
+  int GetNumberPlayerHeroInATeam(Team team, const std::vector<PlayerId>& playerIDs) const;
+  // The hero's scoreboard position was given: keep it for after the hero goes.
+  void KeepIdentity(const Character& character);
 
   // Both change nothing for an id without a record. A death whose killer is the victim
   // (a fall into the kill zone) counts the death only.

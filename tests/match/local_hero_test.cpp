@@ -46,5 +46,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, LocalHeroOnTheHud,
                                            LocalHeroCase{"Impostor", GameMode::Impostor, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A player who leaves keeps the scoreboard position the HUD gave his hero, so no later
+// hero is placed over him on the board.
+TEST(LocalHero, ItsScoreboardPositionOutlivesIt) {
+  WorldOptions options;
+  options.name = "offline";
+  auto world = makeOfflineWorld(std::move(options));
+  test::prepareMatch(*world, {1}, 0, 60);
+  ASSERT_TRUE(world->loadSceneNow(arenaSceneIndex(GameMode::TeamFight)).ok());
+  ArenaManager& arena = test::arena(*world);
+  ASSERT_TRUE(world->runUntil([&] { return arena.playerCharacter.alive(); }, 10.0));
+  const int position = arena.playerCharacter->indexInGui;
+  ASSERT_GE(position, 0);
+  world->destroy(arena.playerCharacter->gameObject());
+  world->step();
+  const RosterEntry* e = MatchProperties::instance(*world)->entry(0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->gone());
+  EXPECT_EQ(e->indexInGui(), position);
+}
+
 }  // namespace
 }  // namespace skirmish

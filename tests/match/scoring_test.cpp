@@ -83,8 +83,10 @@ TEST_F(RosterTest, CreditsGoToKnownIdsAndAFallCountsTheDeathOnly) {
 
 TEST_F(RosterTest, ADepartedHeroKeepsItsIdentityAndItsScore) {
   Character& gone = hero(3, kTeamBlue);
-  gone.indexInGui = 6;
+  gone.damageType = 3;
   roster.AddCharacter(gone);
+  gone.indexInGui = 6;  // the scoreboard places a hero after its admission
+  roster.KeepIdentity(gone);
   roster.AddKill(0, 3);
   roster.AddDamage(3, 150.0f);
   world.destroy(gone.gameObject());
@@ -95,9 +97,26 @@ TEST_F(RosterTest, ADepartedHeroKeepsItsIdentityAndItsScore) {
   EXPECT_EQ(e->team(), kTeamBlue);
   EXPECT_EQ(e->indexInGui(), 6);
   EXPECT_EQ(e->characterName(), "name3");
+  EXPECT_EQ(e->damageType(), 3);  // a departed killer's death type
   EXPECT_EQ(roster.getCharacter(3), nullptr);
   EXPECT_EQ(roster.GetNumberPlayerInATeam(kTeamBlue), 1);
   EXPECT_EQ(roster.GetTeamScore(kTeamBlue), 2);  // 1 + 1.5
+}
+
+// Hit paths look killers up every physics step: a living hero's entry reads its fields in
+// place, copying none, and follows what the hero carries now.
+TEST_F(RosterTest, ALivingHerosEntryReadsTheHeroItself) {
+  Character& live = hero(4, kTeamRed);
+  live.heroName = "Pyro";
+  roster.AddCharacter(live);
+  const RosterEntry& e = *roster.entry(4);
+  EXPECT_EQ(&e.characterName(), &live.characterName);
+  EXPECT_EQ(&e.heroName(), &live.heroName);
+  live.damageType = 3;
+  live.indexInGui = 2;
+  EXPECT_EQ(e.damageType(), 3);
+  EXPECT_EQ(e.indexInGui(), 2);
+  EXPECT_EQ(roster.entryInGui(2), &e);
 }
 
 }  // namespace
