@@ -74,6 +74,8 @@ void TurretRPC_Functions::registerMessages(NetworkView& v) {
     if (!fromOwner("RPC_SetupSentry", info)) return;
     Character* by = engineer(characterID);
     if (by == nullptr) return drop("RPC_SetupSentry", "the id names no Engineer");
+    // Whoever places a sentry owns it: the sender's own Engineer, or his bot's.
+    if (by->ownerActor() != info.sender) return drop("RPC_SetupSentry", "the Engineer is not the sender's");
     if (TurretHealthController* health = gameObject().getComponent<TurretHealthController>()) health->SetupSentry(*by);
   });
   v.handle<int>(*this, "RPC_BuildCompleted", [this](int characterID, const MessageInfo& info) {
@@ -82,6 +84,7 @@ void TurretRPC_Functions::registerMessages(NetworkView& v) {
     if (health == nullptr) return;
     Character* by = engineer(characterID);
     if (by == nullptr) return drop("RPC_BuildCompleted", "the id names no Engineer");
+    if (by->team != health->team) return drop("RPC_BuildCompleted", "the Engineer is not on the sentry's team");
     health->BuildCompleted(*by);
   });
   v.handle<float, int>(*this, "RPC_TakeDamage", [this](float damage, int otherID, const MessageInfo& info) {

@@ -99,9 +99,15 @@ void EngineerController::_Shoot() {
   wrench_.showThirdPerson(true);
 }
 
+// Whatever weapon is selected by now: a switch may have come before the clip's end.
 void EngineerController::_EndShoot() {
   CharacterControllerM::_EndShoot();
-  if (currentWeapon == kWrench) wrench_.showThirdPerson(false);
+  wrench_.showThirdPerson(false);
+}
+
+void EngineerController::SwitchWeapon(int index) {
+  wrench_.close(*this);
+  CharacterControllerM::SwitchWeapon(index);
 }
 
 // --- the sentry

@@ -25,6 +25,9 @@ class EngineerController : public CharacterControllerM {
   void Fire() override;
   void _Shoot() override;
   void _EndShoot() override;
+  // The wrench closes before any switch: a copy's zone hangs under its body, where the
+  // switch would not hide it.
+  void SwitchWeapon(int index) override;
   // Places a sentry (owner only); a spot without ground hands the ultimate back at once.
   void Ultimate() override;
 

@@ -32,6 +32,16 @@ void FistFighter::StartRun() {
   SwitchWeapon(kGun);
 }
 
+void FistFighter::SwitchWeapon(int index) {
+  fists_.close(*this);
+  CharacterControllerM::SwitchWeapon(index);
+}
+
+void FistFighter::_EndShoot() {
+  CharacterControllerM::_EndShoot();
+  fists_.showThirdPerson(false);
+}
+
 int FistFighter::randomPunch() { return world().random().range(0, punchVariants_); }
 
 void FistFighter::punch() {

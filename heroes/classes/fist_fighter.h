@@ -2,7 +2,7 @@
 // What the heroes with a gun in slot 0 and fists in slot 1 share (the Scout, the Heavy):
 // fist zones armed with the hero's damage times the class's factor, punches that open the
 // first-person zone for a while, and weapon 0 at the start. A robot keeps weapon 0 and its
-// fists stay unarmed.
+// fists stay unarmed. The end of any attack clip and any weapon switch close the fists.
 
 #include "heroes/character_controller_m.h"
 #include "heroes/classes/melee_zones.h"
@@ -18,6 +18,11 @@ class FistFighter : public CharacterControllerM {
   void configure(ConfigReader& config) override;
   void awake() override;
   void StartRun() override;
+  // The fists close before any switch: a copy's zone hangs under its body, where the
+  // switch would not hide it.
+  void SwitchWeapon(int index) override;
+  // Whatever weapon is selected by now: a switch may have come before the clip's end.
+  void _EndShoot() override;
 
   float timeShoot2 = 0.6f;  // seconds between punches
   Ref<GameObject> fistDamageFPS;

@@ -31,6 +31,10 @@ void HeavyController::UITouchFireUp() {
 void HeavyController::endSpin() {
   spinning_ = false;
   if (Animator* a = currentAnimator()) a->setBool("Fire", false);
+  // The gun's arms too: a death has switched the view to the body before the loop lets go.
+  if (FPSAnimators.size() > kGun) {
+    if (Animator* arms = FPSAnimators[kGun].get()) arms->setBool("Fire", false);
+  }
   AudioSource* source = character ? character->audioSource.get() : nullptr;
   if (source == nullptr) return;
   source->stop();
@@ -40,7 +44,7 @@ void HeavyController::endSpin() {
 void HeavyController::SwitchWeapon(int index) {
   // Before the switch: the flag belongs to the gun's arms.
   if (spinning_ && index != kGun) endSpin();
-  CharacterControllerM::SwitchWeapon(index);
+  FistFighter::SwitchWeapon(index);
 }
 
 void HeavyController::Fire() {
@@ -77,11 +81,6 @@ void HeavyController::_Shoot() {
     return;
   }
   if (GameObject* muzzle = nextMuzzle(shootPoints)) launch(*muzzle);
-}
-
-void HeavyController::_EndShoot() {
-  CharacterControllerM::_EndShoot();
-  if (currentWeapon == kFists) fists_.showThirdPerson(false);
 }
 
 void HeavyController::Ultimate() {

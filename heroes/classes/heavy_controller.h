@@ -22,7 +22,6 @@ class HeavyController : public FistFighter {
   void UITouchFireDown() override;
   void UITouchFireUp() override;
   void Fire() override;
-  void _EndShoot() override;
   void Ultimate() override;
   // Switching away while the gun spins ends the spin, as releasing fire would.
   void SwitchWeapon(int index) override;

@@ -143,6 +143,10 @@ void MedicController::UITouchFireUp() {
   if (Damage* zone = bulletFPS.get()) zone->gameObject().setActive(false);
   if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
   if (Animator* a = currentAnimator()) a->setBool("Fire", false);
+  // The weapon's arms too: a death has switched the view to the body before the loop lets go.
+  if (currentWeapon >= 0 && static_cast<std::size_t>(currentWeapon) < FPSAnimators.size()) {
+    if (Animator* arms = FPSAnimators[static_cast<std::size_t>(currentWeapon)].get()) arms->setBool("Fire", false);
+  }
   if (currentWeapon == kBeam) switchBeamOff();
 }
 
@@ -257,7 +261,7 @@ void MedicController::SetTargetMedicgun(int characterID, float currentHealth) {
   targetHealth = health;
   // The healed hero's owner heals its own copy: the Medic's figure is a round trip old.
   if (healed->isMine()) {
-    health->MedicUpHealth();
+    if (healSteps_.allow(world().time().time)) health->MedicUpHealth();
   } else {
     health->UpdateHealth(currentHealth);
   }

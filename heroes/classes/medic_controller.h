@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rate_window.h"
 #include "heroes/character_controller_m.h"
 
 namespace skirmish {
@@ -27,6 +28,7 @@ class MedicController : public CharacterControllerM {
   static constexpr float kFreeReach = 8.0f;     // the beam's length with nobody to heal
   static constexpr int kFirstPerson = 0;
   static constexpr int kThirdPerson = 1;
+  static constexpr int kHealStepsPerSecond = 60;  // one a frame at 60 frames a second
 
   void configure(ConfigReader& config) override;
 
@@ -53,6 +55,8 @@ class MedicController : public CharacterControllerM {
   // is gone, dead or an enemy of the Medic is no target and is not healed. On the healed
   // hero's owning client the heal is one step on its own health; elsewhere the health
   // takes the reported value, within [0, maxHealth]. A negative id clears the target.
+  // The owner heals at most `kHealStepsPerSecond` steps a second from one Medic, however
+  // many words arrive.
   void SetTargetMedicgun(int characterID, float currentHealth);
 
   // Whether this client shows a beam: the owner's while fire is held, a copy's while told.
@@ -80,6 +84,7 @@ class MedicController : public CharacterControllerM {
   bool OffMedicgun = true;  // the third-person beam of a copy is off
   bool beaming_ = false;    // the owner holds fire with the beam
   RoutineHandle follow_;    // the copy's beam following its target
+  RateWindow healSteps_{kHealStepsPerSecond};  // the heals this copy's words make here
 };
 
 }  // namespace skirmish

@@ -27,6 +27,12 @@ void MeleeZones::swing(Component& owner, float seconds) {
 
 void MeleeZones::showThirdPerson(bool on) const { show(thirdPerson_, on); }
 
+void MeleeZones::close(Component& owner) {
+  owner.stopRoutine(closing_);
+  show(firstPerson_, false);
+  show(thirdPerson_, false);
+}
+
 void MeleeZones::show(const Ref<Damage>& zone, bool on) {
   Damage* d = zone.get();
   if (d == nullptr || (on && !d->character)) return;

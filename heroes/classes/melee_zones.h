@@ -21,6 +21,8 @@ class MeleeZones {
   // Opens the first-person zone for `seconds`; `owner` (the controller) runs the wait.
   void swing(Component& owner, float seconds);
   void showThirdPerson(bool on) const;
+  // Shuts both zones now, a swing's wait included (`owner` runs it).
+  void close(Component& owner);
 
   const Ref<Damage>& firstPerson() const { return firstPerson_; }
   const Ref<Damage>& thirdPerson() const { return thirdPerson_; }

@@ -23,8 +23,7 @@ void show(Damage* zone, bool on) {
 void PyroController::configure(ConfigReader& config) {
   CharacterControllerM::configure(config);
   config.component("bulletFPS", bulletFPS);
-  config.component("bulletTPS", flameTPS_);
-  config.object("bulletTPS", bulletTPS);
+  config.component("bulletTPS", bulletTPS);
 }
 
 void PyroController::StartRun() {
@@ -32,7 +31,7 @@ void PyroController::StartRun() {
   Character* hero = character.get();
   if (hero == nullptr) return;
   const float perStep = hero->characterStat ? hero->characterStat->damage / kDamageDivisor : 0.0f;
-  arm(flameTPS_.get(), *hero, perStep);
+  arm(bulletTPS.get(), *hero, perStep);
   if (!hero->isROBOT) arm(bulletFPS.get(), *hero, perStep);
 }
 
@@ -52,11 +51,11 @@ void PyroController::UITouchFireUp() {
 
 void PyroController::_Shoot() {
   CharacterControllerM::_Shoot();
-  show(flameTPS_.get(), true);
+  show(bulletTPS.get(), true);
 }
 
 // Not the base: the flame closes on every copy, bot or not.
-void PyroController::_EndShoot() { show(flameTPS_.get(), false); }
+void PyroController::_EndShoot() { show(bulletTPS.get(), false); }
 
 void PyroController::Ultimate() {
   if (!canUltimate) return;

@@ -18,13 +18,10 @@ class PyroController : public CharacterControllerM {
   void _EndShoot() override;
   void Ultimate() override;
 
-  Ref<Damage> bulletFPS;        // the first-person flame zone
-  Ref<GameObject> bulletTPS;    // the third-person flame zone
+  Ref<Damage> bulletFPS;  // the first-person flame zone
+  Ref<Damage> bulletTPS;  // the third-person flame zone
 
   static constexpr float kDamageDivisor = 15.0f;  // per physics step of overlap
-
- private:
-  Ref<Damage> flameTPS_;
 };
 
 }  // namespace skirmish

@@ -38,11 +38,6 @@ void ScoutController::_Shoot() {
   }
 }
 
-void ScoutController::_EndShoot() {
-  CharacterControllerM::_EndShoot();
-  if (currentWeapon == kFists) fists_.showThirdPerson(false);
-}
-
 void ScoutController::Ultimate() {
   if (!canUltimate) return;
   CharacterControllerM::Ultimate();

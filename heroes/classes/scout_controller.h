@@ -15,7 +15,6 @@ class ScoutController : public FistFighter {
 
   void _Shoot() override;
   void Fire() override;
-  void _EndShoot() override;
   void Ultimate() override;
 
  private:

@@ -107,9 +107,10 @@ void SpyController::_Shoot() {
   }
 }
 
+// Whatever weapon is selected by now: a switch may have come before the clip's end.
 void SpyController::_EndShoot() {
   CharacterControllerM::_EndShoot();
-  if (currentWeapon == kKnife) knives_.showThirdPerson(false);
+  knives_.showThirdPerson(false);
 }
 
 void SpyController::SwitchWeapon(int index) {
@@ -117,6 +118,9 @@ void SpyController::SwitchWeapon(int index) {
     currentWeapon = kKnife;
     return;
   }
+  // The knife closes first: a copy's zone hangs under its body, where the switch would
+  // not hide it.
+  knives_.close(*this);
   CharacterControllerM::SwitchWeapon(index);
 }
 

@@ -1,5 +1,6 @@
-// The Engineer in a room of clients, driven through his own controls: his gun's shots and
-// his sentry's hurt enemies where they are owned, once, and count for him everywhere.
+// The Engineer in a room of clients, driven through his own controls: his gun's shots, his
+// wrench's and his sentry's hurt enemies where they are owned, once, and count for him
+// everywhere.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,48 @@ TEST_F(EngineerAgainstOthers, TheGunHurtsAnEnemyOwnedElsewhereOnceAndNeverATeamm
     EXPECT_FLOAT_EQ(healthOf(i, kEnemyId), healthOf(1, kEnemyId)) << "client " << i;
     EXPECT_FLOAT_EQ(record(i, kEngineerId).damage, 2.0f * hit) << "client " << i;
   }
+}
+
+TEST_F(EngineerAgainstOthers, TheWrenchHurtsAnEnemyOwnedElsewhereOnceAndNeverATeammate) {
+  constexpr double kOneSwing = 0.3;  // past the clip's hit, short of a second swing
+  control->SwitchWeapon(0);
+  const float mateFull = healthOf(2, kMateId);
+  stand(kMateId, Vec3(0.0f, kFloor, 1.2f), 180.0f);
+  pressFire(kOneSwing, 1.0);
+  for (int i = 0; i < clients(); ++i) {
+    EXPECT_EQ(healthOf(i, kMateId), mateFull) << "no friendly fire, client " << i;
+  }
+
+  stand(kMateId, Vec3(-12.0f, kFloor, -12.0f));
+  stand(kEnemyId, Vec3(0.0f, kFloor, 1.2f), 180.0f);
+  match.sim().runFor(0.3);
+  const float full = healthOf(1, kEnemyId);
+  pressFire(kOneSwing, 1.0);
+  const float hit = engineer->characterStat->damage;
+  EXPECT_FLOAT_EQ(healthOf(1, kEnemyId), full - hit) << "one swing, hurt once where the enemy is owned";
+  for (int i = 0; i < clients(); ++i) {
+    EXPECT_FLOAT_EQ(healthOf(i, kEnemyId), healthOf(1, kEnemyId)) << "client " << i;
+    EXPECT_FLOAT_EQ(record(i, kEngineerId).damage, hit) << "client " << i;
+  }
+}
+
+// A copy opens its wrench on the attack clip; a switch that arrives before the clip's end
+// closes it.
+TEST_F(EngineerAgainstOthers, ACopysWrenchClosesOnASwitchMidSwing) {
+  auto& copy = dynamic_cast<EngineerController&>(*hero(1, kEngineerId)->characterController);
+  GameObject& zone = copy.damageManager->gameObject();
+  control->SwitchWeapon(0);
+  match.sim().runFor(0.2);
+  ASSERT_EQ(copy.currentWeapon, 0);
+  copy.Shoot();  // the clip's "FireTypeActive"
+  ASSERT_TRUE(zone.activeSelf());
+  control->SwitchWeapon(1);
+  match.sim().runFor(0.2);
+  ASSERT_EQ(copy.currentWeapon, 1);
+  EXPECT_FALSE(zone.activeSelf());
+  zone.setActive(true);  // as if the switch had left it open
+  copy._EndShoot();      // "FinishFireTypeActive", with the gun by now
+  EXPECT_FALSE(zone.activeSelf());
 }
 
 TEST_F(EngineerAgainstOthers, TheBuiltSentryKillsAnEnemyAndTheKillIsTheEngineers) {

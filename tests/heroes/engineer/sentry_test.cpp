@@ -1,8 +1,10 @@
 // The sentry: placed by the Engineer's ultimate, built and repaired with his wrench, aiming
-// and firing at enemies only once built, shot down by enemies.
+// and firing at enemies only once built (the first one in its sphere, never a hidden Spy),
+// shot down by enemies; its messages checked where they arrive.
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/animation.h"
@@ -18,7 +20,7 @@ const Vec3 kInSight(0.0f, kFloor, 10.0f);
 
 class SentryInRoom : public EngineerRoom {
  protected:
-  SentryInRoom() : EngineerRoom({{kTeamBlue, 0}}) {}
+  explicit SentryInRoom(std::vector<Player> others = {{kTeamBlue, 0}}) : EngineerRoom(std::move(others)) {}
   void SetUp() override {
     EngineerRoom::SetUp();
     if (HasFatalFailure()) return;
@@ -215,9 +217,63 @@ TEST_F(SentryInRoom, NoGroundWithinTenUnitsPlacesNothingAndKeepsTheUltimateReady
   EXPECT_TRUE(control->canUltimate);
 }
 
+// --- among several enemies
+
+constexpr PlayerId kEnemyEngineerId = 2;
+constexpr PlayerId kSpyPlayerId = 3;
+
+// Client 1 a Soldier, client 2 an Engineer, client 3 a Spy: all enemies of the Engineer.
+class SentryAmongEnemies : public SentryInRoom {
+ protected:
+  SentryAmongEnemies() : SentryInRoom({{kTeamBlue, 0}, {kTeamBlue, 6}, {kTeamBlue, 3}}) {}
+  void SetUp() override {
+    SentryInRoom::SetUp();
+    if (HasFatalFailure()) return;
+    stand(kEnemyEngineerId, Vec3(-12.0f, kFloor, -12.0f));
+    stand(kSpyPlayerId, Vec3(0.0f, kFloor, -14.0f));
+    match.sim().runFor(0.3);
+  }
+  HealthController& owned(PlayerId id) { return *hero(id, id)->healthController; }
+};
+
+TEST_F(SentryAmongEnemies, TheSentryKeepsFiringAtTheFirstEnemyInItsSphere) {
+  built();
+  stand(kEngineerId, Vec3(-14.0f, kFloor, -14.0f));  // out of the way of the shots
+  HealthController& first = owned(kEnemyId);
+  HealthController& second = owned(kEnemyEngineerId);
+  const float firstFull = first.currentHealth;
+  const float secondFull = second.currentHealth;
+  stand(kEnemyId, Vec3(-4.0f, kFloor, 9.0f), 180.0f);
+  ASSERT_TRUE(match.sim().runUntil([&] { return first.currentHealth < firstFull; }, 5.0));
+  stand(kEnemyEngineerId, Vec3(4.0f, kFloor, 9.0f), 180.0f);
+  match.sim().runFor(1.5);
+  ASSERT_FALSE(first.death);
+  EXPECT_EQ(second.currentHealth, secondFull) << "the second one in waits his turn";
+  EXPECT_LT(first.currentHealth, firstFull);
+
+  stand(kEnemyId, kOutOfSight);
+  EXPECT_TRUE(match.sim().runUntil([&] { return second.currentHealth < secondFull; }, 5.0))
+      << "the first one gone, the next one is the target";
+}
+
+TEST_F(SentryAmongEnemies, ASpyInvisibleByHisUltimateWalksPastASentry) {
+  built();
+  stand(kEngineerId, Vec3(-14.0f, kFloor, -14.0f));
+  Character& spy = *hero(kSpyPlayerId, kSpyPlayerId);
+  HealthController& health = *spy.healthController;
+  const float full = health.currentHealth;
+  spy.characterController->Ultimate();
+  match.sim().runFor(0.3);
+  ASSERT_TRUE(hero(0, kSpyPlayerId)->healthController->hided) << "hidden on the sentry's client too";
+  stand(kSpyPlayerId, kInSight, 180.0f);
+  match.sim().runFor(4.0);
+  EXPECT_EQ(health.currentHealth, full);
+  EXPECT_TRUE(control->turret->enemies.empty());
+}
+
 // --- the sentry's messages
 
-TEST_F(SentryInRoom, MessagesFromAnyoneButTheOwnerOrWithBadValuesChangeNothing) {
+TEST_F(SentryAmongEnemies, MessagesFromAnyoneButTheOwnerOrWithBadValuesChangeNothing) {
   sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
   TurretHealthController& health = *sentryOn(0, *sentry);
@@ -231,12 +287,49 @@ TEST_F(SentryInRoom, MessagesFromAnyoneButTheOwnerOrWithBadValuesChangeNothing) 
   ASSERT_TRUE(ownerView.rpc("RPC_TakeDamage", MessageTarget::Others, 5.0f, 77));
   ASSERT_TRUE(ownerView.rpc("RPC_Death", MessageTarget::Others, 77));
   ASSERT_TRUE(ownerView.rpc("RPC_SetupSentry", MessageTarget::Others, static_cast<int>(kEnemyId)));
+  // Engineers, but one the sender does not play, and one of the other team.
+  ASSERT_TRUE(ownerView.rpc("RPC_SetupSentry", MessageTarget::Others, static_cast<int>(kEnemyEngineerId)));
+  ASSERT_TRUE(ownerView.rpc("RPC_BuildCompleted", MessageTarget::Others, static_cast<int>(kEnemyEngineerId)));
   match.sim().runFor(0.5);
   EXPECT_FALSE(health.death);
   EXPECT_FALSE(copy.death);
   EXPECT_EQ(copy.currentHealth, 0.0f);
-  EXPECT_EQ(copy.turretController->character.get(), hero(1, kEngineerId)) << "a Soldier cannot own a sentry";
+  EXPECT_EQ(copy.turretController->character.get(), hero(1, kEngineerId)) << "nor another client's Engineer";
+  EXPECT_EQ(copy.team, kTeamRed);
+  EXPECT_FALSE(copy.turretController->realdy) << "an enemy Engineer completes nothing";
   EXPECT_FLOAT_EQ(record(1, kEnemyId).damage, 0.0f);
+}
+
+// Until its set-up arrives, a copy takes no other word about the sentry.
+TEST_F(SentryInRoom, ACopyNotSetUpYetDropsEveryOtherMessage) {
+  auto made = world(0).system<RealtimeClient>()->instantiate(EngineerController::kSentryResource,
+                                                             Vec3(0.0f, kFloor + 0.28f, 3.0f), kIdentityRotation);
+  ASSERT_TRUE(made.ok());
+  GameObject& placed = *made.value();
+  match.sim().runFor(0.5);
+  TurretHealthController* copy = sentryOn(1, placed);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_FALSE(copy->setUp());
+  std::vector<GameObject*> shots;
+  world(1).findAllWithTag("Bullet", shots);
+  const std::size_t before = shots.size();
+  NetworkView& ownerView = *placed.getComponent<NetworkView>();
+  const int enemyId = static_cast<int>(kEnemyId);
+  ASSERT_TRUE(ownerView.rpc("RPC_BuildCompleted", MessageTarget::Others, static_cast<int>(kEngineerId)));
+  ASSERT_TRUE(ownerView.rpc("RPC_TakeDamage", MessageTarget::Others, 5.0f, enemyId));
+  ASSERT_TRUE(ownerView.rpc("RPC_Shoot", MessageTarget::Others));
+  ASSERT_TRUE(ownerView.rpc("RPC_Death", MessageTarget::Others, enemyId));
+  match.sim().runFor(0.5);
+  EXPECT_FALSE(copy->setUp());
+  EXPECT_FALSE(copy->death);
+  EXPECT_FALSE(copy->turretController->realdy);
+  world(1).findAllWithTag("Bullet", shots);
+  EXPECT_EQ(shots.size(), before);
+  EXPECT_FLOAT_EQ(record(1, kEnemyId).damage, 0.0f);
+
+  ASSERT_TRUE(ownerView.rpc("RPC_SetupSentry", MessageTarget::Others, static_cast<int>(kEngineerId)));
+  match.sim().runFor(0.5);
+  EXPECT_TRUE(copy->setUp()) << "the set-up itself is taken";
 }
 
 TEST_F(SentryInRoom, ACopyMakesABoundedNumberOfShotsASecond) {

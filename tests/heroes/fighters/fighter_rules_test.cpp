@@ -1,5 +1,5 @@
-// The fighters' own rules: the Heavy's spin and fists, the Pyro's burning flame, the
-// Scout's clip that blocks both weapons while it reloads, a robot's unarmed fists, and the
+// The fighters' own rules: the Heavy's spin and fists, the Pyro's burning flame, fists
+// and flames closing when fire ends for whatever reason, the Scout's clip that blocks both weapons while it reloads, a robot's unarmed fists, and the
 // ultimate that after the battle start only cools down.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "heroes/classes/demoman_controller.h"
+#include "heroes/classes/fist_fighter.h"
 #include "heroes/classes/heavy_controller.h"
 #include "heroes/classes/pyro_controller.h"
 #include "heroes/classes/scout_controller.h"
@@ -150,6 +151,92 @@ TEST(ScoutInRoom, AnEmptyClipBlocksGunAndFistsUntilTheReloadEnds) {
   EXPECT_TRUE(c.fistDamageFPS->activeSelf());
   c.UITouchFireUp();
 }
+
+// A copy opens its fists on the attack clip; a weapon switch that arrives before the clip's
+// end closes them, and so does the clip's end with the gun selected by then.
+TEST(FistFightersInRoom, ACopysFistsCloseOnASwitchMidSwing) {
+  for (const HeroId fighter : {HeroId::Scout, HeroId::Heavy}) {
+    SCOPED_TRACE(heroName(fighter));
+    FighterRoom room;
+    ASSERT_TRUE(room.open(fighter));
+    CharacterControllerM& owner = room.controller();
+    auto& copy = dynamic_cast<FistFighter&>(*room.hero(kFighterId, kEnemyId).characterController);
+    GameObject& fist = *copy.fistDamageTPS;
+    for (const bool clipEnds : {false, true}) {
+      owner.SwitchWeapon(FistFighter::kFists);
+      room.match.sim().runFor(0.2);
+      ASSERT_EQ(copy.currentWeapon, FistFighter::kFists);
+      copy.Shoot();  // the clip's "FireTypeActive"
+      ASSERT_TRUE(fist.activeSelf());
+      owner.SwitchWeapon(FistFighter::kGun);
+      room.match.sim().runFor(0.2);
+      ASSERT_EQ(copy.currentWeapon, FistFighter::kGun);
+      if (clipEnds) {
+        fist.setActive(true);  // as if the switch had left it open
+        copy._EndShoot();      // "FinishFireTypeActive", with the gun by now
+      }
+      EXPECT_FALSE(fist.activeSelf()) << (clipEnds ? "the clip's end" : "the switch") << " closes the fists";
+    }
+  }
+}
+
+// Fire held through a death or the match end lets go: the flame closes and stays closed
+// after the respawn, the spin ends.
+// The parameter: the match ends, else the fighter dies.
+class HeldFire : public ::testing::TestWithParam<bool> {
+ protected:
+  void endIt() {
+    if (GetParam()) {
+      for (int i = 0; i < kFighterClients; ++i) arena(room.match.world(i)).BeginEndGame();
+    } else {
+      room.owned(kFighterId).healthController->Death(kEnemyId);
+    }
+    room.match.sim().runFor(0.3);
+  }
+  FighterRoom room;
+};
+
+TEST_P(HeldFire, ThePyrosFlameClosesAndStopsHurting) {
+  ASSERT_TRUE(room.open(HeroId::Pyro));
+  auto& c = dynamic_cast<PyroController&>(room.controller());
+  room.place(kEnemyId, Vec3(0.0f, 0.0f, 4.0f));
+  room.match.sim().runFor(0.2);
+  HealthController& enemy = *room.owned(kEnemyId).healthController;
+  c.UITouchFireDown();
+  ASSERT_TRUE(room.match.sim().runUntil([&] { return enemy.currentHealth < enemy.maxHealth; }, 1.0));
+  endIt();
+  EXPECT_FALSE(c.bulletFPS->gameObject().activeSelf());
+  EXPECT_FALSE(c.shooting());
+  EXPECT_FALSE(room.owned(kFighterId).audioSource->isPlaying());
+  const float after = enemy.currentHealth;
+  room.match.sim().runFor(1.0);
+  EXPECT_EQ(enemy.currentHealth, after) << "no flame after the end";
+  if (GetParam()) return;
+  room.owned(kFighterId).healthController->Respawn();
+  room.match.sim().runFor(0.3);
+  EXPECT_FALSE(c.bulletFPS->gameObject().activeSelf()) << "the respawn brings no flame back";
+}
+
+TEST_P(HeldFire, TheHeavysSpinEnds) {
+  ASSERT_TRUE(room.open(HeroId::Heavy));
+  auto& c = dynamic_cast<HeavyController&>(room.controller());
+  Character& heavy = room.owned(kFighterId);
+  c.UITouchFireDown();
+  room.match.sim().runFor(c.timeFireDelay + 2 * c.timeShot);
+  ASSERT_TRUE(heavy.audioSource->isPlaying());
+  endIt();
+  EXPECT_FALSE(c.shooting());
+  EXPECT_FALSE(c.FPSAnimators[FistFighter::kGun]->getBool("Fire"));
+  EXPECT_FALSE(heavy.gameObject().getComponent<CharacterMovement>()->TPSAnimator->getBool("Fire"));
+  EXPECT_FALSE(heavy.audioSource->isPlaying());
+  // A switch to the fists now has no spin left to end.
+  const int ends = room.cues(0, c.end);
+  c.SwitchWeapon(FistFighter::kFists);
+  EXPECT_EQ(room.cues(0, c.end), ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fighters, HeldFire, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AtTheMatchEnd" : "AtDeath"); });
 
 // A robot never arms its fists, so they never open and could hurt nobody.
 TEST(FighterRobots, KeepWeaponZeroAndNeverOpenUnarmedFists) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "heroes/damage.h"
@@ -116,6 +117,55 @@ INSTANTIATE_TEST_SUITE_P(Fighters, PrimaryWeapon,
                                            PrimaryCase{HeroId::Pyro, 1.0, Shot::Flame},
                                            PrimaryCase{HeroId::Demoman, 0.0, Shot::Grenade},
                                            PrimaryCase{HeroId::Heavy, 0.0, Shot::Bullet}),
+                         [](const auto& info) { return std::string(heroName(info.param.hero)); });
+
+// The fists (weapon 1): the punch a copy shows on its attack clip hurts an enemy where he
+// is owned, once, for the hero's damage times the class's factor, and never a teammate.
+struct FistCase {
+  HeroId hero;
+  float factor;
+};
+
+void PrintTo(const FistCase& c, std::ostream* out) { *out << heroName(c.hero); }
+
+class Fists : public ::testing::TestWithParam<FistCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(room.open(GetParam().hero));
+    room.controller().SwitchWeapon(1);
+    room.match.sim().runFor(0.5);
+  }
+  FighterRoom room;
+};
+
+TEST_P(Fists, HurtAnEnemyOwnedElsewhereOnceThereAndNeverATeammate) {
+  // Past the clip's hit, short of a second punch.
+  constexpr double kOnePunch = 0.3;
+  const Vec3 inReach(0.0f, 0.0f, 1.2f);
+  room.place(kMateId, inReach);
+  room.match.sim().runFor(0.2);
+  room.holdFire(kOnePunch, 1.5);
+  for (int i = 0; i < kFighterClients; ++i) {
+    EXPECT_FLOAT_EQ(room.health(kMateId, i), room.full(kMateId)) << "client " << i;
+    EXPECT_FLOAT_EQ(room.credit(i), 0.0f) << "client " << i;
+  }
+
+  room.place(kMateId, Vec3(-30.0f, 0.0f, 0.0f));
+  room.place(kEnemyId, inReach);
+  room.match.sim().runFor(0.2);
+  room.holdFire(kOnePunch, 1.5);
+  const float hit = room.owned(kFighterId).characterStat->damage * GetParam().factor;
+  const float lost = room.full(kEnemyId) - room.health(kEnemyId, kEnemyId);
+  EXPECT_FLOAT_EQ(lost, std::min(hit, room.full(kEnemyId))) << "one punch, applied once where the enemy is owned";
+  for (int i = 0; i < kFighterClients; ++i) {
+    EXPECT_FLOAT_EQ(room.health(kEnemyId, i), room.health(kEnemyId, kEnemyId)) << "client " << i;
+    EXPECT_NEAR(room.credit(i), lost, 1e-3f) << "client " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fighters, Fists,
+                         ::testing::Values(FistCase{HeroId::Scout, 0.5f},
+                                           FistCase{HeroId::Heavy, 6.0f}),
                          [](const auto& info) { return std::string(heroName(info.param.hero)); });
 
 }  // namespace

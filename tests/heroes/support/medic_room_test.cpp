@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "heroes/classes/medic_controller.h"
 #include "heroes/hero_rpc_functions.h"
+#include "platform/animation.h"
+#include "platform/physics.h"
 #include "platform/realtime/network_view.h"
 #include "platform/render.h"
 #include "tests/heroes/support/support_room.h"
@@ -156,6 +159,70 @@ TEST_F(MedicWithTeammate, TheBeamGoesOffEverywhereOnAWeaponSwitchAndOnDeath) {
   room.run(0.3);
   EXPECT_FALSE(medic->beaming());
   EXPECT_FALSE(medicCopy->beaming()) << "a Medic who dies with fire held takes his beam with him";
+  EXPECT_FALSE(medic->FPSAnimators[MedicController::kBeam]->getBool("Fire")) << "the arms let go too";
+}
+
+TEST_F(MedicWithTeammate, TheMatchEndWithFireHeldEndsTheBeamEverywhere) {
+  const float max = hurtOther(20.0f);
+  medic->UITouchFireDown();
+  room.run(0.2);
+  ASSERT_TRUE(medicCopy->beaming());
+  for (int i = 0; i < 2; ++i) arena(room.match.world(i)).BeginEndGame();
+  room.run(0.3);
+  EXPECT_FALSE(medic->beaming());
+  EXPECT_FALSE(medicCopy->beaming()) << "off for everyone";
+  EXPECT_FALSE(medic->shooting());
+  const float after = otherHealth();
+  room.run(1.0);
+  EXPECT_FALSE(beam(*medicCopy, MedicController::kThirdPerson).showing()) << "faded out";
+  EXPECT_EQ(otherHealth(), after) << "no heal after the end";
+  EXPECT_LT(after, max);
+}
+
+// Words from a Medic's client heal the owner's hero at most one step a frame at 60 frames a
+// second, however many arrive.
+TEST_F(MedicWithTeammate, AFloodOfHealWordsHealsABoundedNumberOfSteps) {
+  const float max = hurtOther(80.0f);
+  HeroRPC_Functions& say = *room.hero->heroRPC_Functions;
+  for (int i = 0; i < 500; ++i) say.SendtargetMedicgun(room.other->playerID, max);
+  room.run(0.1);
+  const float healed = otherHealth() - (max - 80.0f);
+  EXPECT_NEAR(healed, MedicController::kHealStepsPerSecond * 0.6f, 1e-3f);
+  room.run(1.0);
+  for (int i = 0; i < 10; ++i) say.SendtargetMedicgun(room.other->playerID, max);
+  room.run(0.1);
+  EXPECT_NEAR(otherHealth() - (max - 80.0f), healed + 10 * 0.6f, 1e-3f) << "a second later he heals again";
+}
+
+// Of two teammates in front, the beam takes the first in roster order, even the farther.
+TEST_F(MedicWithTeammate, TheBeamTakesTheFirstTeammateInRosterOrder) {
+  World& world = room.match.world(0);
+  std::vector<Character*> mates;
+  for (const RosterEntry& e : MatchProperties::instance(world)->characters()) {
+    Character* c = e.character();
+    if (c != nullptr && c != room.hero && c->team == room.hero->team && !c->death) mates.push_back(c);
+  }
+  ASSERT_GE(mates.size(), 2u);
+  const Vec3 at = room.hero->transform().position();
+  for (const auto& [mate, ahead] : {std::pair{mates[0], 20.0f}, std::pair{mates[1], 10.0f}}) {
+    mate->transform().setPositionAndRotation(at + Vec3(0.0f, 0.0f, ahead), kIdentityRotation);
+  }
+  world.system<PhysicsWorld>()->syncTransforms();
+  medic->UITouchFireDown();
+  EXPECT_EQ(medic->target.get(), mates[0]) << "the first qualifying one, not the nearest";
+  medic->UITouchFireUp();
+}
+
+TEST_F(MedicWithTeammate, ATargetWhoseObjectIsDestroyedIsDropped) {
+  medic->UITouchFireDown();
+  room.run(0.2);
+  ASSERT_EQ(medic->target.get(), room.otherCopy);
+  room.match.world(0).destroy(room.otherCopy->gameObject());
+  room.otherCopy = nullptr;
+  room.run(0.2);
+  EXPECT_FALSE(medic->target.alive());
+  EXPECT_TRUE(medic->beaming()) << "still searching";
+  medic->UITouchFireUp();
 }
 
 TEST_F(MedicWithTeammate, ATargetThatDiesIsDropped) {

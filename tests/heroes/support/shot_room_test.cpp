@@ -1,6 +1,7 @@
 // What each support class's shot is and what it hurts: fired through the hero's own
 // controls on one client, it hurts an enemy owned by the other client once, there, with
-// the same health and damage credit on both worlds, and never a teammate.
+// the same health and damage credit on both worlds, and never a teammate. And the
+// ultimates that are only a cooldown.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,30 @@ INSTANTIATE_TEST_SUITE_P(Spy, ShotInRoom,
                                            ShotCase{"RevolverAtAnEnemy", kSpyId, 1, false, 0.75f, kFar},
                                            ShotCase{"RevolverAtATeammate", kSpyId, 1, true, 0.0f, kFar}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The Medic's and the Sniper's ultimate is only its cooldown once the battle is on, and a
+// dance before it.
+TEST(SupportUltimates, CoolDownInTheBattleAndDanceBeforeIt) {
+  for (const int hero : {kMedicId, kSniperId}) {
+    for (const bool battle : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "hero " << hero << (battle ? " in the battle" : " before it"));
+      SupportRoom room;
+      ASSERT_NO_FATAL_FAILURE(room.open({hero, kSoldierId, false, battle}));
+      ASSERT_EQ(arena(room.match.world(0)).startedGame, battle);
+      CharacterControllerM& c = *room.hero->characterController;
+      const int weapon = c.currentWeapon;
+      c.Ultimate();
+      room.run(0.3);
+      EXPECT_FALSE(c.canUltimate);
+      EXPECT_EQ(c.dancing, !battle);
+      EXPECT_EQ(c.currentWeapon, weapon);
+      EXPECT_FALSE(c.shooting());
+      if (!battle) continue;
+      EXPECT_FLOAT_EQ(c.ultimateCooldown(), static_cast<float>(c.timeWaitUltimate));
+      EXPECT_FALSE(room.heroCopy->characterController->dancing) << "no dance on a copy";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace skirmish::test

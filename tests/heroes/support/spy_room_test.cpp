@@ -1,9 +1,13 @@
-// The Spy's invisibility between two clients (client 0's Spy, client 1's enemy), and a
-// bot Spy's return to his gun.
+// The Spy's invisibility between two clients (client 0's Spy, client 1's enemy), his knife
+// on a copy, and a bot Spy's return to his gun.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "heroes/classes/spy_controller.h"
+#include "heroes/damage.h"
 #include "heroes/mesh_materials.h"
 #include "tests/heroes/support/support_room.h"
 
@@ -47,6 +51,44 @@ TEST_F(SpyRoom, InvisibilityHidesHimEverywhereAndAnyHitEndsItEverywhere) {
   EXPECT_EQ(room.hero->skinned->materials(), ownLook);
   EXPECT_EQ(room.heroCopy->skinned->materials(), ownLook);
   EXPECT_TRUE(room.heroCopy->healthController->HeadUI->activeSelf());
+}
+
+// What he wears goes invisible with him on every client, and comes back when it ends.
+TEST_F(SpyRoom, HisWornHelmetAndItemHideAndComeBackWithTheInvisibility) {
+  spy->WearHelmet("crown_of_victory");
+  spy->WearMisc("engineer_tool_belt");
+  room.run(0.3);
+  std::vector<GameObject*> worn;
+  for (Character* c : {room.hero, room.heroCopy}) {
+    GameObject* helmet = c->characterController->helmetObj.get();
+    GameObject* item = findBelow(c->gameObject(), "engineer_tool_belt");
+    ASSERT_TRUE(helmet != nullptr && item != nullptr);
+    worn.insert(worn.end(), {helmet, item});
+  }
+  spy->Ultimate();
+  room.run(0.3);
+  for (GameObject* o : worn) EXPECT_FALSE(o->activeSelf()) << o->name();
+  hit();
+  room.run(0.2);
+  for (GameObject* o : worn) EXPECT_TRUE(o->activeSelf()) << o->name();
+}
+
+// A copy opens its knife on the attack clip; a switch that arrives before the clip's end
+// closes it.
+TEST_F(SpyRoom, ACopysKnifeClosesOnASwitchMidStab) {
+  GameObject& zone = spyCopy->damageManager->gameObject();
+  spy->SwitchWeapon(SpyController::kKnife);
+  room.run(0.2);
+  ASSERT_EQ(spyCopy->currentWeapon, SpyController::kKnife);
+  spyCopy->Shoot();  // the clip's "FireTypeActive"
+  ASSERT_TRUE(zone.activeSelf());
+  spy->SwitchWeapon(SpyController::kGun);
+  room.run(0.2);
+  ASSERT_EQ(spyCopy->currentWeapon, SpyController::kGun);
+  EXPECT_FALSE(zone.activeSelf());
+  zone.setActive(true);  // as if the switch had left it open
+  spyCopy->_EndShoot();  // "FinishFireTypeActive", with the gun by now
+  EXPECT_FALSE(zone.activeSelf());
 }
 
 TEST_F(SpyRoom, AnInvisibleSpyIsHeldToTheKnifeUntilItEnds) {
@@ -134,6 +176,9 @@ TEST(BotSpy, SwitchesBackToTheGunWhenInvisibilityEnds) {
   spy->Ultimate();
   match.sim().runFor(0.2);
   ASSERT_TRUE(spy->invisible());
+  // Mid-stab when it ends: the switch back to the gun closes the knife.
+  spy->Shoot();
+  ASSERT_TRUE(spy->damageManager->gameObject().activeSelf());
   EXPECT_EQ(spy->currentWeapon, SpyController::kKnife);
   EXPECT_EQ(bot->skinned->materials(), std::vector<std::string>{spy->botThrowMaterial}) << "a bot wears the look others see";
   EXPECT_FALSE(bot->healthController->HeadUI->activeSelf());
@@ -143,6 +188,7 @@ TEST(BotSpy, SwitchesBackToTheGunWhenInvisibilityEnds) {
   bot->healthController->TakeDamage(1.0f, enemy);
   EXPECT_FALSE(spy->invisible());
   EXPECT_EQ(spy->currentWeapon, SpyController::kGun);
+  EXPECT_FALSE(spy->damageManager->gameObject().activeSelf());
   EXPECT_EQ(bot->healthController->HeadUI->activeSelf(), !bot->death);
 }
 

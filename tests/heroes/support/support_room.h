@@ -22,6 +22,7 @@ struct SupportRoomSetup {
   int hero = kMedicId;   // client 0's player
   int other = kSoldierId;  // client 1's player
   bool teammates = false;
+  bool battle = true;  // started at once
 };
 
 class SupportRoom {
@@ -37,7 +38,7 @@ class SupportRoom {
     match.start();
     ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, 2, 10); }, 60.0));
     for (int i = 0; i < 2; ++i) {
-      arena(match.world(i)).StartBattle();
+      if (setup.battle) arena(match.world(i)).StartBattle();
       addBox(match.world(i), "TestFloor", Vec3(0.0f, kHigh - 0.5f, 0.0f), Vec3(100.0f, 1.0f, 100.0f));
     }
     hero = arena(match.world(0)).playerCharacter.get();
