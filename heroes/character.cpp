@@ -1,5 +1,8 @@
 #include "heroes/character.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "bots/ai_controller_base.h"
 #include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
@@ -183,23 +186,18 @@ void Character::useHealthDisplay() {
 
 void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
   team = newTeam;
-  ArenaManager* arena = ArenaManager::instan(world());
-  AIControllerBase* controller = nullptr;
+  const RealtimeClient* net = world().system<RealtimeClient>();
+  NetworkView* v = net != nullptr ? net->findView(aiViewID) : nullptr;
+  AIControllerBase* controller = v != nullptr ? v->gameObject().getComponent<AIControllerBase>() : nullptr;
+  if (controller == nullptr) {
+    // Announced only once found, so no copy binds a hero its owner did not.
+    if (isMine()) world().log().warn("hero '{}': no bot controller with view {}", gameObject().name(), aiViewID);
+    return;
+  }
   if (isMine()) {
     if (HeroRPC_Functions* rpc = heroRPC_Functions.get()) rpc->SendSetParent(index, newTeam, aiViewID);
-    if (const RealtimeClient* net = world().system<RealtimeClient>()) {
-      if (NetworkView* v = net->findView(aiViewID)) controller = v->gameObject().getComponent<AIControllerBase>();
-    }
-  } else {
-    const RealtimeClient* net = world().system<RealtimeClient>();
-    NetworkView* v = net != nullptr ? net->findView(aiViewID) : nullptr;
-    controller = v != nullptr ? v->gameObject().getComponent<AIControllerBase>() : nullptr;
-    if (controller == nullptr) return;
-    if (arena != nullptr) arena->putBotInSlot(newTeam, index, *controller);
-  }
-  if (controller == nullptr) {
-    world().log().warn("hero '{}': no bot controller with view {}", gameObject().name(), aiViewID);
-    return;
+  } else if (ArenaManager* arena = ArenaManager::instan(world())) {
+    arena->putBotInSlot(newTeam, index, *controller);
   }
   isBot = true;
   if (CharacterController* mover = characterMover.get()) mover->setEnabled(false);
@@ -220,6 +218,33 @@ void Character::MakeImposter() {
   const Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
   if (local != nullptr && local->taskTeam == 1) PaintBlue();
   taskTeam = 1;
+}
+
+std::vector<PlayerId> impostorIds(std::string_view list) {
+  std::vector<PlayerId> ids;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t dash = std::min(list.find('-', at), list.size());
+    const std::string_view piece = list.substr(at, dash - at);
+    PlayerId id = kNoPlayer;
+    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+    if (!piece.empty() && error == std::errc() && end == piece.data() + piece.size()) ids.push_back(id);
+    at = dash + 1;
+  }
+  return ids;
+}
+
+void MakeImposters(World& world, std::string_view list) {
+  const std::vector<PlayerId> ids = impostorIds(list);
+  const ArenaManager* arena = ArenaManager::instan(world);
+  Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  // Settled before anyone is dressed, so the impostors named ahead of the local one are
+  // painted on its client too.
+  if (local != nullptr && std::find(ids.begin(), ids.end(), local->playerID) != ids.end()) local->taskTeam = 1;
+  const MatchProperties* roster = MatchProperties::instance(world);
+  if (roster == nullptr) return;
+  for (PlayerId id : ids) {
+    if (Character* c = roster->getCharacter(id)) c->MakeImposter();
+  }
 }
 
 void Character::PlayAudioOnShot(int index) {

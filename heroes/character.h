@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/types.h"
@@ -108,6 +109,12 @@ class Character : public Component {
 
   Ref<GameObject> uiOnHead_;
 };
+
+// The player ids of an impostor list ("3-20-"): pieces that are no id are skipped.
+std::vector<PlayerId> impostorIds(std::string_view list);
+// Makes every hero the list names an impostor (`MakeImposter`). Whether the local player
+// is one of them is settled first, so the list's order changes nothing.
+void MakeImposters(World& world, std::string_view list);
 
 // Text from a peer or a profile as it may appear on screen: no control characters, at
 // most 32 bytes, cut at a character boundary.

@@ -28,6 +28,11 @@ constexpr int kKilledByShownSeconds = 4;
 constexpr float kRobotFirstWait = 1.0f;
 constexpr float kRobotRecheck = 0.5f;
 constexpr int kCtfMode = 1;
+constexpr int kHeavyHeroId = 1;
+constexpr int kScoutHeroId = 7;
+
+// A bot comes back holding its second weapon, the Heavy and the Scout their first.
+int botWeapon(int heroID) { return heroID == kHeavyHeroId || heroID == kScoutHeroId ? 0 : 1; }
 
 ui::Image* imageBelow(GameObject& root, std::string_view name) {
   std::vector<ui::Image*> images;
@@ -54,14 +59,21 @@ void HealthController::configure(ConfigReader& config) {
   config.object("ghost", ghost);
 }
 
-void HealthController::awake() { character = gameObject().getComponent<Character>(); }
+void HealthController::awake() {
+  character = gameObject().getComponent<Character>();
+  // Bound here, not at start: a sentry set up in its first frame fills its bar at once.
+  if (GameObject* head = HeadUI.get()) SetUIOnHealth(*head);
+}
 
 void HealthController::start() {
-  if (!uIOnHealth_) {
-    if (GameObject* head = HeadUI.get()) SetUIOnHealth(*head);
-  }
   // Always: a hero whose display came first still respawns where it started.
   defaltPos_ = transform().position();
+}
+
+bool HealthController::dead() const {
+  // A hero's record is the one the match end marks; other healths keep their own flag.
+  const Character* c = character.get();
+  return c != nullptr ? c->death : death;
 }
 
 bool HealthController::owner() const {
@@ -105,7 +117,7 @@ void HealthController::SetReceiving(bool on) {
 void HealthController::TakeHit(const Damage& damage) { TakeDamage(damage.damage, damage.attackerID()); }
 
 void HealthController::TakeDamage(float damage, int otherCharacterID) {
-  if (death) return;
+  if (dead()) return;
   const MatchProperties* roster = MatchProperties::instance(world());
   const RosterEntry* attacker = roster != nullptr ? roster->entry(otherCharacterID) : nullptr;
   if (attacker == nullptr || attacker->team() == team) return;
@@ -151,8 +163,8 @@ void HealthController::SetFires(bool state) {
 }
 
 void HealthController::Death(int killerCharacterID) {
-  // A corpse falling into the kill zone does not die twice.
-  if (isGhost || death) return;
+  // A corpse falling into the kill zone does not die twice, nor a hero after the match end.
+  if (isGhost || dead()) return;
   Character* hero = character.get();
   ArenaManager* arena = ArenaManager::instan(world());
   if (owner() && hero != nullptr) {
@@ -166,7 +178,11 @@ void HealthController::Death(int killerCharacterID) {
   const MatchProperties* roster = MatchProperties::instance(world());
   const RosterEntry* killerEntry = roster != nullptr ? roster->entry(killerCharacterID) : nullptr;
   Character* killer = killerEntry != nullptr ? killerEntry->character() : nullptr;
-  const int deathType = killer != nullptr ? killer->damageType : 0;
+  // A killer that left dies in our records as it was: its last identity names the kind.
+  const int deathType = killerEntry != nullptr ? killerEntry->damageType() : 0;
+  // Before the view changes, so the arms in use let go of the trigger too.
+  CharacterMovement* movement = gameObject().getComponent<CharacterMovement>();
+  if (movement != nullptr) movement->EndShoot();
   if (CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr) {
     control->CancelDance();
     if (arena != nullptr && arena->gameMode == kCtfMode) control->DropVali();
@@ -179,17 +195,15 @@ void HealthController::Death(int killerCharacterID) {
     }
   }
   if (deathType == 1 || deathType == 3) SetFires(true);
-  if (CharacterMovement* movement = gameObject().getComponent<CharacterMovement>()) movement->Death(deathType);
+  // Third person first, so the body shows and plays the death, not the arms.
   if (localPlayer()) {
     if (killerEntry != nullptr) showKilledBy(killerCharacterID);
-    if (arena != nullptr) arena->PlayerCharacterTPS();
-    if (GUIController* gui = hero->gUIController.get(); gui != nullptr && gui->scoping) {
-      gui->scoping = false;
-      gui->ForceEndScope();
-    }
+    // Leaving first person also closes a Sniper's scope.
+    if (CharacterControllerM* control = hero->characterController.get()) control->SwitchTPS();
   } else if (GameObject* head = HeadUI.get()) {
     head->setActive(false);
   }
+  if (movement != nullptr) movement->Death(deathType);
   if (killer != nullptr) killer->PlayAudioRandom();
   if (hero != nullptr) {
     if (AudioSource* voice = hero->audioSource.get()) voice->stop();
@@ -230,49 +244,67 @@ void HealthController::writePanel(int seconds) {
   if (ui::Text* t = gui->txtTimeLeft(hero->indexInGui)) t->setText(std::to_string(seconds));
 }
 
+GUIController* HealthController::hud() const {
+  const Character* hero = character.get();
+  return hero != nullptr ? hero->gUIController.get() : nullptr;
+}
+
+void HealthController::writeRespawnText() {
+  GUIController* gui = hud();
+  if (ui::Text* text = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr) {
+    text->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
+  }
+}
+
+void HealthController::showRespawnText(bool on) {
+  GUIController* gui = hud();
+  if (ui::Text* text = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr) text->gameObject().setActive(on);
+}
+
+void HealthController::showModel(bool on) {
+  const Character* hero = character.get();
+  if (GameObject* model = hero != nullptr ? hero->TPS.get() : nullptr) model->setActive(on);
+}
+
+// Everything it touches is fetched again after each wait: the hero or the HUD may be gone.
 Routine HealthController::WaitRespawn() {
-  ArenaManager* arena = ArenaManager::instan(world());
-  Character* hero = character.get();
+  const Character* hero = character.get();
   if (hero != nullptr && hero->isROBOT) {
     // Robots come back only while the robot-wave timeline lets them.
     co_await Seconds(kRobotFirstWait);
-    if (GameObject* model = hero->TPS.get()) model->setActive(false);
+    showModel(false);
     for (;;) {
       const ArenaMvMController* mvm = ArenaMvMController::instan(world());
       if (mvm != nullptr && mvm->spawnRobot) break;
       co_await Seconds(kRobotRecheck);
     }
-    if (GameObject* model = hero->TPS.get()) model->setActive(true);
+    showModel(true);
     if (owner()) Respawn();
     co_return;
   }
   showDeathMark(true);
+  const ArenaManager* arena = ArenaManager::instan(world());
   const int length = impostorMode(arena) ? kImpostorRespawnSeconds : (arena != nullptr ? arena->maxTimeRespawn : 10);
   timeRespawn_ = length;
   writePanel(timeRespawn_);
-  GUIController* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
-  ui::Text* respawnText = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr;
-  if (respawnText != nullptr) {
-    respawnText->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
-    respawnText->gameObject().setActive(true);
-  }
+  writeRespawnText();
+  showRespawnText(true);
   while (timeRespawn_ > 0) {
     --timeRespawn_;
     co_await Seconds(1.0f);
-    arena = ArenaManager::instan(world());
-    if (arena == nullptr || arena->endGame) co_return;
+    ArenaManager* now = ArenaManager::instan(world());
+    if (now == nullptr || now->endGame) co_return;
     writePanel(timeRespawn_);
-    if (respawnText != nullptr) respawnText->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
+    writeRespawnText();
+    GUIController* gui = hud();
     ui::Text* killed = gui != nullptr ? gui->txtKilled.get() : nullptr;
     if (length - timeRespawn_ > kKilledByShownSeconds && killed != nullptr && killed->gameObject().activeSelf()) {
-      arena->GetTeamMate();
+      now->GetTeamMate();
       killed->gameObject().setActive(false);
     }
   }
-  if (respawnText != nullptr) respawnText->gameObject().setActive(false);
-  if (hero != nullptr && !localPlayer() && death && !isGhost) {
-    if (GameObject* model = hero->TPS.get()) model->setActive(true);
-  }
+  showRespawnText(false);
+  if (!localPlayer() && death && !isGhost) showModel(true);
   if (owner()) Respawn();
 }
 
@@ -288,25 +320,45 @@ void HealthController::Respawn() {
   if (hero != nullptr) hero->death = false;
   if (impostorMode(arena)) becomeGhost();
   showDeathMark(false);
+  CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr;
   if (hero != nullptr) {
     if (hero->isBot) {
       if (Collider* body = hero->capsuleCollider.get()) body->setEnabled(true);
-    } else if (CharacterControllerM* controller = hero->characterController.get()) {
-      controller->setEnabled(true);
+    } else if (control != nullptr) {
+      control->setEnabled(true);
     }
   }
+  CharacterMovement* movement = gameObject().getComponent<CharacterMovement>();
+  if (movement != nullptr) movement->Respawn();
   if (!localPlayer()) {
     if (!impostorMode(arena)) {
       if (GameObject* head = HeadUI.get()) head->setActive(true);
     }
-  } else {
-    arena->PlayerCharacterFPS();
+    if (control != nullptr && !hero->isROBOT) {
+      control->SwitchWeapon(hero->isBot ? botWeapon(hero->heroID) : control->currentWeapon);
+    }
+  } else if (control != nullptr) {
+    control->SwitchFPS();
   }
   SetFires(false);
-  if (CharacterMovement* movement = gameObject().getComponent<CharacterMovement>()) movement->Respawn();
   if (hero != nullptr && !hero->isBot) transform().setPosition(defaltPos_);
+  if (control != nullptr) {
+    if (GameObject* held = control->weapon.get()) held->setActive(true);
+  }
   if (hero != nullptr) hero->PlayAudioRandom();
   UpHealth(static_cast<float>(maxHealth));
+  const CharacterStat* stat = hero != nullptr ? hero->characterStat.get() : nullptr;
+  if (movement != nullptr && stat != nullptr) movement->UpdateSpeed(stat->speed);
+  if (control != nullptr) forgetBriefcase(*control);
+}
+
+// Whatever the mode: only capture the flag hands out briefcases, and death dropped it.
+void HealthController::forgetBriefcase(CharacterControllerM& control) {
+  control.isHoldVali = false;
+  control.valiHold = Ref<ValiController>();
+  for (const Ref<GameObject>& visual : control.valiVisuals) {
+    if (GameObject* v = visual.get()) v->setActive(false);
+  }
 }
 
 void HealthController::becomeGhost() {

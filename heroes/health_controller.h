@@ -13,7 +13,9 @@
 namespace skirmish {
 
 class Character;
+class CharacterControllerM;
 class Damage;
+class GUIController;
 namespace ui {
 class Image;
 }
@@ -72,11 +74,19 @@ class HealthController : public Component {
   Routine WaitRespawn();
   bool owner() const;
   bool localPlayer() const;
+  // Dead as the match sees it: the hero's record for a hero, else `death`.
+  bool dead() const;
   void setBar(float fraction);
   void showDeathMark(bool on);
   void writePanel(int seconds);
   void showKilledBy(int killerID);
   void becomeGhost();
+  // The HUD, on the local player's hero only.
+  GUIController* hud() const;
+  void writeRespawnText();
+  void showRespawnText(bool on);
+  void showModel(bool on);
+  void forgetBriefcase(CharacterControllerM& control);
 
   bool trailing_ = false;  // the trailing bar is catching up
   bool healing_ = false;   // the heal bar effect runs

@@ -3,6 +3,10 @@
 #include <regex>
 #include <set>
 
+#include <cmath>
+#include <limits>
+
+#include "bots/ai_controller_base.h"
 #include "heroes/cage_controller.h"
 #include "heroes/character_controller_m.h"
 #include "heroes/damage.h"
@@ -122,6 +126,121 @@ TEST_F(HeroesInRoom, ALateJoinerLearnsEveryHerosIdentityColoursAndCosmetics) {
   ASSERT_NE(worn, nullptr);
   EXPECT_EQ(worn->helmet(), "Crown");
   EXPECT_EQ(worn->misc(), "Scarf");
+  // Bots are bound there too, through the buffered RPC_SetParent.
+  int bots = 0;
+  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+    if (!e.character()->isBot) continue;
+    ++bots;
+    const Character* here = heroOf(match.world(late), e.playerID());
+    EXPECT_TRUE(here->isBot) << here->characterName;
+    const Transform* parent = here->transform().parent();
+    const AIControllerBase* controller =
+        parent != nullptr ? parent->gameObject().getComponent<AIControllerBase>() : nullptr;
+    ASSERT_NE(controller, nullptr) << here->characterName << " hangs under its bot controller";
+    const auto& slots = arena(match.world(late)).aIInteams.at(static_cast<std::size_t>(here->team)).aIControllerBases;
+    EXPECT_TRUE(std::any_of(slots.begin(), slots.end(), [&](const Ref<Component>& s) { return s.get() == controller; }))
+        << here->characterName << " fills its slot";
+  }
+  EXPECT_EQ(bots, kHeroes - kClients);
+}
+
+// A bot binding that finds no controller tells nobody: a copy would fill no slot.
+TEST_F(HeroesInRoom, ABindingWithoutItsControllerIsNotAnnounced) {
+  int heard = 0;
+  Character* copy = heroOf(match.world(1), 0);
+  copy->view->setHandler(*copy, "RPC_SetParent", [&](std::span<const NetArg>, const MessageInfo&) { ++heard; });
+  Character* hero = heroOf(match.world(0), 0);
+  hero->SetParentAndSkin(0, hero->team, 424242);
+  match.sim().runFor(0.5);
+  EXPECT_EQ(heard, 0);
+  EXPECT_FALSE(hero->isBot);
+}
+
+// What a copy of a hero shows; a message that must be dropped changes none of it.
+struct CopyState {
+  float health;
+  Team team;
+  PlayerId id;
+  bool isBot;
+  int weapon;
+  std::size_t roster;
+  bool operator==(const CopyState&) const = default;
+};
+
+struct BadMessage {
+  std::string what;
+  int from;  // the client whose copy of hero 0's view sends it
+  std::function<Status(NetworkView&, const Character&)> send;
+  bool carried = true;  // false: the wire itself refuses it
+};
+
+TEST_F(HeroesInRoom, SpoofedOrBadHeroMessagesChangeNothing) {
+  const PlayerId enemy = test::firstOnTeam(match.world(0), heroOf(match.world(0), 0)->enemyTeam);
+  int botView = 0;
+  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+    const Transform* parent = e.character()->isBot ? e.character()->transform().parent() : nullptr;
+    if (parent != nullptr && botView == 0) botView = parent->gameObject().getComponent<NetworkView>()->viewId();
+  }
+  ASSERT_NE(botView, 0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<BadMessage> cases = {
+      {"RPC_TakeDamage from a non-owner", 1,
+       [&](NetworkView& v, const Character&) { return v.rpc("RPC_TakeDamage", MessageTarget::Others, 30.0f, enemy); }},
+      {"NaN damage", 0,
+       [&](NetworkView& v, const Character&) { return v.rpc("RPC_TakeDamage", MessageTarget::Others, nan, enemy); },
+       false},
+      {"negative damage", 0,
+       [&](NetworkView& v, const Character&) { return v.rpc("RPC_TakeDamage", MessageTarget::Others, -30.0f, enemy); }},
+      {"RPC_SetInfor with team 7", 0,
+       [](NetworkView& v, const Character&) {
+         return v.rpc("RPC_SetInfor", MessageTarget::Others, 7, std::string("Seven"), 0);
+       }},
+      {"RPC_SetInfor with another actor's id", 0,
+       [](NetworkView& v, const Character& h) {
+         return v.rpc("RPC_SetInfor", MessageTarget::Others, h.team, std::string("Thief"), 1);
+       }},
+      {"RPC_SetParent with slot 99", 0,
+       [&](NetworkView& v, const Character& h) {
+         return v.rpc("RPC_SetParent", MessageTarget::Others, 99, h.team, botView);
+       }},
+      {"RPC_SwitchWeapon 2", 0,
+       [](NetworkView& v, const Character&) { return v.rpc("RPC_SwitchWeapon", MessageTarget::Others, 2); }},
+  };
+  auto stateOn = [&](int client) {
+    const Character* h = heroOf(match.world(client), 0);
+    return CopyState{h->healthController->currentHealth, h->team, h->playerID, h->isBot,
+                     h->characterController->currentWeapon,
+                     MatchProperties::instance(match.world(client))->characters().size()};
+  };
+  for (const BadMessage& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CopyState before[kClients] = {stateOn(0), stateOn(1)};
+    Character* sender = heroOf(match.world(c.from), 0);
+    ASSERT_EQ(static_cast<bool>(c.send(*sender->view, *sender)), c.carried);
+    match.sim().runFor(0.3);
+    for (int i = 0; i < kClients; ++i) EXPECT_EQ(stateOn(i), before[i]) << "client " << i;
+    EXPECT_EQ(heroOf(match.world(1), 0)->characterName, heroOf(match.world(0), 0)->characterName);
+  }
+}
+
+// No friendly fire and no self-damage, through the hit zones shots make.
+TEST_F(HeroesInRoom, AZoneOfATeammateOrOfTheVictimItselfHurtsNobody) {
+  const PlayerId victim = 1;  // client 1's player
+  const PlayerId mate = test::firstOnTeam(match.world(1), heroOf(match.world(1), victim)->team, victim);
+  ASSERT_NE(mate, kNoPlayer);
+  const float full = healthOn(1, victim);
+  auto atReceiver = [&] { return heroOf(match.world(1), victim)->takeDamage->transform().position(); };
+  for (const PlayerId attacker : {mate, victim}) {
+    SCOPED_TRACE("a zone of player " + std::to_string(attacker));
+    GameObject& zone = shotZone(match.world(1), *heroOf(match.world(1), attacker), 30.0f);
+    holdAt(zone, atReceiver);
+    match.world(1).destroy(zone);
+    match.sim().runFor(0.5);
+    for (int i = 0; i < kClients; ++i) {
+      EXPECT_EQ(healthOn(i, victim), full) << "client " << i;
+      EXPECT_EQ(MatchProperties::instance(match.world(i))->record(attacker)->damage, 0.0f) << "client " << i;
+    }
+  }
 }
 
 TEST_F(HeroesInRoom, ASecondHeroWithATakenPlayerIdGoesOnEveryClient) {
