@@ -161,6 +161,8 @@ TEST_F(SentryInRoom, AClientJoiningAfterTheBuildSeesTheFinishedSentry) {
   EXPECT_TRUE(copy->setUp());
   EXPECT_EQ(copy->stage(), 5) << "not the empty kit";
   EXPECT_FLOAT_EQ(copy->currentHealth, health.currentHealth);
+  ASSERT_TRUE(copy->fillHealth);
+  EXPECT_FLOAT_EQ(copy->fillHealth->fillAmount(), 1.0f) << "its bar full";
   EXPECT_TRUE(copy->turretController->realdy);
 }
 
