@@ -27,6 +27,20 @@ int placeOf(const std::string& name) {
   return place >= 0 && place < MedkitController::kMaxPlaces ? place : -1;
 }
 
+// Whether the list of taken places ("3,7,") names `place`.
+bool listed(std::string_view list, int place) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view piece = list.substr(0, comma);
+    int value = -1;
+    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec == std::errc{} && end == piece.data() + piece.size() && value == place) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 // Neighbouring seeds and places must not give neighbouring draws.
 std::uint64_t mix(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -74,7 +88,25 @@ Routine MedkitController::WaitForSeed() {
     return seed != 0;
   });
   Random shared(mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 8u) | static_cast<std::uint64_t>(place_)));
+  if (takenInRoom()) {
+    Pickuped();
+    co_return;
+  }
   draw(shared.range(0, 100));
+}
+
+bool MedkitController::takenInRoom() const {
+  const RealtimeClient* net = world().system<RealtimeClient>();
+  return net != nullptr && listed(propertyString(net->roomProperties(), kTakenProperty), place_);
+}
+
+void MedkitController::recordTaken() const {
+  RealtimeClient* net = world().system<RealtimeClient>();
+  if (net == nullptr || !net->inRoom() || !net->isMasterClient() || place_ < 0 || takenInRoom()) return;
+  const std::string list = propertyString(net->roomProperties(), kTakenProperty) + std::to_string(place_) + ",";
+  if (Status s = net->setRoomProperties({{std::string(kTakenProperty), list}}); !s) {
+    world().log().warn("taken medkit {} not recorded: {}", place_, s.error());
+  }
 }
 
 void MedkitController::draw(int roll) {
@@ -125,6 +157,7 @@ void MedkitController::heal(Character& hero) const {
 }
 
 void MedkitController::Pickuped() {
+  if (kind_ >= 0) recordTaken();
   taken_ = true;
   kind_ = -1;
   world().destroy(gameObject());

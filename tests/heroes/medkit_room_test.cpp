@@ -91,6 +91,30 @@ TEST_F(MedkitsInRoom, AHurtHeroTakesItOnceAndItGoesEverywhere) {
   EXPECT_FLOAT_EQ(health.currentHealth, healed - 1.0f);
 }
 
+// The taker's buffered word goes when he leaves; the master's list of taken places stays.
+TEST_F(MedkitsInRoom, AClientJoiningAfterTheTakerLeftSeesItGone) {
+  const std::vector<int> places = filledPlaces();
+  ASSERT_FALSE(places.empty());
+  const int place = places.front();
+  Character* hero = heroOf(match.world(1), 1);
+  HealthController& health = *hero->healthController;
+  health.TakeDamage(health.currentHealth - 1.0f, test::firstOnTeam(match.world(1), hero->enemyTeam));
+  standOn(*hero, placeOf(place));
+  ASSERT_EQ(MedkitController::atPlace(match.world(0), place), nullptr);
+  match.sim().client(1).leaveRoom();
+  match.sim().runFor(1.0);
+
+  const int late = match.sim().addClient();
+  addClientSystems(match.world(late));
+  match.sim().client(late).setAutomaticallySyncScene(true);
+  test::prepareMatch(match.world(late), match.actors(), 0, 300);
+  ASSERT_TRUE(match.sim().join(late, "match"));
+  ASSERT_TRUE(match.sim().runUntil([&] { return MatchProperties::instance(match.world(late)) != nullptr; }, 60.0));
+  match.sim().runFor(1.0);
+  EXPECT_EQ(kinds(late), kinds(0));
+  EXPECT_EQ(kinds(late)[static_cast<std::size_t>(place)], -1);
+}
+
 TEST_F(MedkitsInRoom, NeitherADeadNorAFullHeroTakesIt) {
   const std::vector<int> places = filledPlaces();
   ASSERT_FALSE(places.empty());
