@@ -3,12 +3,12 @@
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
 #include "heroes/damage.h"
+#include "heroes/projectiles/blast.h"
 #include "platform/physics.h"
 
 namespace skirmish {
 
 namespace {
-constexpr float kBlastTime = 0.75f;
 constexpr float kRocketJumpPower = 2.5f;
 constexpr float kRocketJumpHeight = 3.0f;
 }  // namespace
@@ -81,9 +81,9 @@ void BulletController::explode(const Vec3& point, const Quat& facing) {
       zone->damage = mine != nullptr ? mine->damage : 0.0f;
       // The blast hurts only while it is fresh.
       if (&zone->gameObject() == blast) {
-        world().destroy(*zone, kBlastTime);
+        world().destroy(*zone, kBlastSeconds);
       } else {
-        world().destroy(zone->gameObject(), kBlastTime);
+        world().destroy(zone->gameObject(), kBlastSeconds);
       }
     }
     world().destroy(*blast, timeVFX);

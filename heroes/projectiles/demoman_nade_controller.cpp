@@ -2,13 +2,13 @@
 
 #include "heroes/character.h"
 #include "heroes/damage.h"
+#include "heroes/projectiles/blast.h"
 #include "platform/physics.h"
 
 namespace skirmish {
 
 namespace {
 constexpr float kFuseTime = 3.0f;
-constexpr float kBlastTime = 0.75f;
 constexpr float kRemoveAfter = 3.0f;
 constexpr float kSpin = 0.2f;
 }  // namespace
@@ -73,7 +73,7 @@ void DemomanNadeController::Explode() {
 
 Routine DemomanNadeController::Blast() {
   if (GameObject* zone = colliderDamage.get()) zone->setActive(true);
-  co_await Seconds(kBlastTime);
+  co_await Seconds(kBlastSeconds);
   if (GameObject* zone = colliderDamage.get()) zone->setActive(false);
 }
 

@@ -24,7 +24,7 @@ namespace {
 using test::arena;
 using test::heroOf;
 
-constexpr int kClients = 2;
+constexpr int kNetworkClients = 2;
 constexpr int kHeroes = 10;  // two players and eight bots
 
 bool battleOnEverywhere(test::RoomMatch& match, int clients) {
@@ -51,7 +51,7 @@ GameObject& shotZone(World& world, Character& attacker, float damage) {
 
 class HeroesInRoom : public ::testing::Test {
  protected:
-  explicit HeroesInRoom(int matchSeconds = 60) : match({.clients = kClients, .mode = 0, .matchTime = matchSeconds}) {}
+  explicit HeroesInRoom(int matchSeconds = 60) : match({.clients = kNetworkClients, .mode = 0, .matchTime = matchSeconds}) {}
 
   void SetUp() override {
     ASSERT_TRUE(match.meet());
@@ -61,7 +61,7 @@ class HeroesInRoom : public ::testing::Test {
     match.start();
     ASSERT_TRUE(test::startBattleSoon(match));
     ASSERT_TRUE(match.sim().runUntil(
-        [&] { return test::rosterComplete(match, kClients, kHeroes) && battleOnEverywhere(match, kClients); }, 90.0));
+        [&] { return test::rosterComplete(match, kNetworkClients, kHeroes) && battleOnEverywhere(match, kNetworkClients); }, 90.0));
     match.sim().runFor(0.5);
   }
 
@@ -100,7 +100,7 @@ TEST_F(HeroesInRoom, AHitZoneHurtsOnlyWhereTheVictimIsOwnedAndTheOthersFollow) {
   GameObject& onOwner = shotZone(match.world(1), *heroOf(match.world(1), enemy), 30.0f);
   holdAt(onOwner, receiverOf(1));
   match.sim().runFor(0.5);
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < kNetworkClients; ++i) {
     EXPECT_FLOAT_EQ(healthOn(i, victim), full - 30.0f) << "client " << i << ": one hit, counted once";
     EXPECT_FLOAT_EQ(MatchProperties::instance(match.world(i))->record(enemy)->damage, 30.0f) << "client " << i;
   }
@@ -141,7 +141,7 @@ TEST_F(HeroesInRoom, ALateJoinerLearnsEveryHerosIdentityColoursAndCosmetics) {
     EXPECT_TRUE(std::any_of(slots.begin(), slots.end(), [&](const Ref<Component>& s) { return s.get() == controller; }))
         << here->characterName << " fills its slot";
   }
-  EXPECT_EQ(bots, kHeroes - kClients);
+  EXPECT_EQ(bots, kHeroes - kNetworkClients);
 }
 
 // A bot binding that finds no controller tells nobody: a copy would fill no slot.
@@ -214,11 +214,11 @@ TEST_F(HeroesInRoom, SpoofedOrBadHeroMessagesChangeNothing) {
   };
   for (const BadMessage& c : cases) {
     SCOPED_TRACE(c.what);
-    const CopyState before[kClients] = {stateOn(0), stateOn(1)};
+    const CopyState before[kNetworkClients] = {stateOn(0), stateOn(1)};
     Character* sender = heroOf(match.world(c.from), 0);
     ASSERT_EQ(static_cast<bool>(c.send(*sender->view, *sender)), c.carried);
     match.sim().runFor(0.3);
-    for (int i = 0; i < kClients; ++i) EXPECT_EQ(stateOn(i), before[i]) << "client " << i;
+    for (int i = 0; i < kNetworkClients; ++i) EXPECT_EQ(stateOn(i), before[i]) << "client " << i;
     EXPECT_EQ(heroOf(match.world(1), 0)->characterName, heroOf(match.world(0), 0)->characterName);
   }
 }
@@ -236,7 +236,7 @@ TEST_F(HeroesInRoom, AZoneOfATeammateOrOfTheVictimItselfHurtsNobody) {
     holdAt(zone, atReceiver);
     match.world(1).destroy(zone);
     match.sim().runFor(0.5);
-    for (int i = 0; i < kClients; ++i) {
+    for (int i = 0; i < kNetworkClients; ++i) {
       EXPECT_EQ(healthOn(i, victim), full) << "client " << i;
       EXPECT_EQ(MatchProperties::instance(match.world(i))->record(attacker)->damage, 0.0f) << "client " << i;
     }
@@ -252,7 +252,7 @@ TEST_F(HeroesInRoom, ASecondHeroWithATakenPlayerIdGoesOnEveryClient) {
   const Character* first = heroOf(match.world(1), 1);
   second->SetInfor(kTeamRed, "Double", 1);
   match.sim().runFor(1.0);
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < kNetworkClients; ++i) {
     EXPECT_EQ(match.sim().client(i).findView(view), nullptr) << "client " << i;
     EXPECT_EQ(MatchProperties::instance(match.world(i))->characters().size(), static_cast<std::size_t>(kHeroes));
   }
@@ -275,7 +275,7 @@ TEST_F(HeroesInRoom, TheKillZoneTakesPlayersAndSparesBots) {
     match.sim().step();
   }
   match.sim().runFor(0.5);
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < kNetworkClients; ++i) {
     EXPECT_FALSE(heroOf(match.world(i), bot)->death) << "client " << i;
     EXPECT_TRUE(heroOf(match.world(i), player)->death) << "client " << i;
     const PlayerRecord* rec = MatchProperties::instance(match.world(i))->record(player);
@@ -300,7 +300,7 @@ TEST_F(ShortMatch, TheRespawnWaitGrowsWithTheMatchClockAndStopsAtTheEnd) {
   const int leftAtEnd = health.timeRespawn();
   EXPECT_GT(leftAtEnd, 0);
   match.sim().runFor(static_cast<double>(leftAtEnd) + 3.0);
-  for (int i = 0; i < kClients; ++i) EXPECT_TRUE(heroOf(match.world(i), 0)->death) << "client " << i << ": never back";
+  for (int i = 0; i < kNetworkClients; ++i) EXPECT_TRUE(heroOf(match.world(i), 0)->death) << "client " << i << ": never back";
   EXPECT_EQ(health.timeRespawn(), leftAtEnd) << "the countdown stopped for good";
 }
 
@@ -334,14 +334,14 @@ struct ImpostorCase {
 
 class ImpostorChoice : public ::testing::TestWithParam<ImpostorCase> {
  protected:
-  test::RoomMatch match{{.clients = kClients, .mode = 4, .matchTime = 120}};
+  test::RoomMatch match{{.clients = kNetworkClients, .mode = 4, .matchTime = 120}};
 };
 
 TEST_P(ImpostorChoice, TheMasterNamesTheRightNumberAsAnIdList) {
   ASSERT_TRUE(match.meet());
   std::vector<std::string> lists;
   match.start();
-  ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, kClients, kClients); }, 60.0));
+  ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, kNetworkClients, kNetworkClients); }, 60.0));
   ArenaRPC_Functions* listener = ArenaRPC_Functions::instance(match.world(1));
   listener->view()->setHandler(*listener, "RPC_SetImposter", [&](std::span<const NetArg> args, const MessageInfo&) {
     if (args.size() == 1 && std::holds_alternative<std::string_view>(args[0])) {
@@ -350,7 +350,7 @@ TEST_P(ImpostorChoice, TheMasterNamesTheRightNumberAsAnIdList) {
   });
   ASSERT_FALSE(arena(match.world(0)).startedGame);
   RealtimeClient& master = match.sim().client(0);
-  for (int k = 0; k < GetParam().characters - kClients; ++k) {
+  for (int k = 0; k < GetParam().characters - kNetworkClients; ++k) {
     auto made = master.instantiate("Characters/General/Soldier", Vec3(0.0f, 1.0f, 0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
     ASSERT_TRUE(made);
     made.value()->getComponent<Character>()->SetInfor(kTeamRed, "Extra" + std::to_string(k), 20 + k);

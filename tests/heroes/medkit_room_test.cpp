@@ -9,7 +9,7 @@ namespace {
 
 using test::heroOf;
 
-constexpr int kClients = 3;
+constexpr int kMedkitClients = 3;
 constexpr int kPlaces = 8;  // the team-fight arena's
 
 class MedkitsInRoom : public ::testing::Test {
@@ -17,7 +17,7 @@ class MedkitsInRoom : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(match.meet());
     match.start();
-    ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, kClients, 10); }, 60.0));
+    ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, kMedkitClients, 10); }, 60.0));
     match.sim().runFor(0.5);
   }
 
@@ -52,12 +52,12 @@ class MedkitsInRoom : public ::testing::Test {
     match.sim().runFor(0.5);
   }
 
-  test::RoomMatch match{{.clients = kClients, .mode = 0, .matchTime = 300}};
+  test::RoomMatch match{{.clients = kMedkitClients, .mode = 0, .matchTime = 300}};
 };
 
 TEST_F(MedkitsInRoom, EveryClientShowsTheMastersDraw) {
   const std::vector<int> onMaster = kinds(0);
-  for (int i = 1; i < kClients; ++i) EXPECT_EQ(kinds(i), onMaster) << "client " << i;
+  for (int i = 1; i < kMedkitClients; ++i) EXPECT_EQ(kinds(i), onMaster) << "client " << i;
   EXPECT_FALSE(filledPlaces().empty());
   for (int p : filledPlaces()) {
     const MedkitController* m = MedkitController::atPlace(match.world(0), p);
@@ -82,7 +82,7 @@ TEST_F(MedkitsInRoom, AHurtHeroTakesItOnceAndItGoesEverywhere) {
   const Vec3 at = placeOf(place);
   standOn(*hero, at);
   const float healed = std::min(hurt + amount, static_cast<float>(health.maxHealth));
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < kMedkitClients; ++i) {
     EXPECT_EQ(MedkitController::atPlace(match.world(i), place), nullptr) << "client " << i;
     EXPECT_FLOAT_EQ(heroOf(match.world(i), 1)->healthController->currentHealth, healed) << "client " << i;
   }
@@ -126,7 +126,7 @@ TEST_F(MedkitsInRoom, NeitherADeadNorAFullHeroTakesIt) {
   EXPECT_NE(MedkitController::atPlace(match.world(0), place), nullptr);
   hero->healthController->Death(test::firstOnTeam(match.world(0), hero->enemyTeam));
   standOn(*hero, at);
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < kMedkitClients; ++i) {
     EXPECT_NE(MedkitController::atPlace(match.world(i), place), nullptr) << "client " << i;
   }
 }
@@ -137,7 +137,7 @@ TEST_F(MedkitsInRoom, OnlyTheTakersOwnerCanSayItTookAMedkit) {
   // Client 0 speaks for client 1's hero.
   heroOf(match.world(0), 1)->heroRPC_Functions->SendPickupMedkit(places.front());
   match.sim().runFor(0.5);
-  for (int i = 0; i < kClients; ++i) {
+  for (int i = 0; i < kMedkitClients; ++i) {
     EXPECT_NE(MedkitController::atPlace(match.world(i), places.front()), nullptr) << "client " << i;
   }
 }

@@ -22,6 +22,7 @@ namespace skirmish::test {
 
 constexpr float kFloor = 300.0f;  // far above the arena and its bots
 constexpr int kEngineerId = 0;
+constexpr PlayerId kEnemyId = 1;  // client 1's hero, on the other team in most rooms
 
 struct Player {
   Team team;

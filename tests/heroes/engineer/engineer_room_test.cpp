@@ -9,7 +9,6 @@
 namespace skirmish::test {
 namespace {
 
-constexpr PlayerId kEnemyId = 1;
 constexpr PlayerId kMateId = 2;
 
 class EngineerAgainstOthers : public EngineerRoom {

@@ -14,7 +14,6 @@
 namespace skirmish::test {
 namespace {
 
-constexpr PlayerId kEnemyId = 1;
 const Vec3 kOutOfSight(12.0f, kFloor, -12.0f);  // beyond the sentry's sphere
 const Vec3 kInSight(0.0f, kFloor, 10.0f);
 
