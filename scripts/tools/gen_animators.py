@@ -166,8 +166,11 @@ def tps(hero, weapons, fire_is_bool=False, shoot_x=None):
             "RightHand": {"rotation": hold((-90, 0, 0))}}}
         a, e, v = "Attack%d" % slot, "AttackEnd%d" % slot, "FireVisual%d" % slot
         upper_states += [{"name": a, "clip": a}, {"name": e, "clip": e}, {"name": v, "clip": v}]
+        # A swing, once started, lands before a release ends it: the copy's clip decides its
+        # hits, so a quick tap must still reach the zone's opening.
+        release = tr(a, e, [cond("Shoot", "ifNot")], exit=r(min(1.0, at / length + 0.01)) if swing else None)
         upper += [tr("Empty", a, [cond("Shoot"), cond("Weapon", "equals", slot)]),
-                  tr(a, e, [cond("Shoot", "ifNot")]),
+                  release,
                   tr(e, "Empty", exit=1)]
         if fire_is_bool:
             # The local player's own body in third-person view (no events: Fire() already shot).

@@ -163,6 +163,15 @@ TEST_P(Fists, HurtAnEnemyOwnedElsewhereOnceThereAndNeverATeammate) {
   }
 }
 
+// A tap ends the attack on the copies before their clip reaches its hit; the swing still lands.
+TEST_P(Fists, AQuickTapStillLandsItsPunchWhereTheEnemyIsOwned) {
+  room.place(kEnemyId, Vec3(0.0f, 0.0f, 1.2f));
+  room.match.sim().runFor(0.2);
+  room.holdFire(0.05, 1.5);
+  const float hit = room.owned(kFighterId).characterStat->damage * GetParam().factor;
+  EXPECT_FLOAT_EQ(room.full(kEnemyId) - room.health(kEnemyId, kEnemyId), std::min(hit, room.full(kEnemyId)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Fighters, Fists,
                          ::testing::Values(FistCase{HeroId::Scout, 0.5f},
                                            FistCase{HeroId::Heavy, 6.0f}),
