@@ -110,5 +110,37 @@ TEST_F(EngineerAgainstOthers, TheBuiltSentryKillsAnEnemyAndTheKillIsTheEngineers
   }
 }
 
+// A second Engineer of the team, owned on another client, builds the first one's sentry:
+// his copy's wrench on the sentry's own client is what repairs it.
+class TwoEngineers : public EngineerRoom {
+ protected:
+  TwoEngineers() : EngineerRoom({{kTeamRed, 6}}) {}
+};
+
+TEST_F(TwoEngineers, ATeammateOwnedElsewhereBuildsTheSentryWithHisWrench) {
+  GameObject* sentry = placeSentry();
+  ASSERT_NE(sentry, nullptr);
+  const TurretHealthController& health = *sentryOn(0, *sentry);
+  Character& mate = *hero(1, 1);
+  auto& mates = dynamic_cast<EngineerController&>(*mate.characterController);
+  const Vec3 at = health.transform().position();
+  stand(kEngineerId, Vec3(-12.0f, kFloor, -12.0f));
+  stand(1, Vec3(at.x, kFloor, at.z - 1.2f));
+  mates.SwitchWeapon(0);
+  match.sim().runFor(0.5);
+  for (int swing = 0; swing < 40 && !health.turretController->realdy; ++swing) {
+    mates.UITouchFireDown();
+    match.sim().runFor(0.15);
+    mates.UITouchFireUp();
+    match.sim().runFor(0.55);
+  }
+  EXPECT_TRUE(health.turretController->realdy) << "built on the sentry's own client";
+  EXPECT_EQ(health.stage(), 5);
+  const TurretHealthController* copy = sentryOn(1, *sentry);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->stage(), 5) << "and on the builder's";
+  EXPECT_FLOAT_EQ(copy->currentHealth, health.currentHealth);
+}
+
 }  // namespace
 }  // namespace skirmish::test
