@@ -1,9 +1,9 @@
 #include "heroes/character.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "bots/ai_controller_base.h"
+#include "common/text.h"
 #include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
 #include "heroes/health_controller.h"
@@ -28,11 +28,6 @@ const Vec4 kBlueBar{0.15f, 0.35f, 0.9f, 1.0f};
 
 void wear(MeshMaterials* mesh, const std::vector<std::string>& set) {
   if (mesh != nullptr && !set.empty()) mesh->setMaterials(set);
-}
-
-bool impostorMode(World& world) {
-  const ArenaManager* arena = ArenaManager::instan(world);
-  return arena != nullptr && arena->gameMode == static_cast<int>(GameMode::Impostor);
 }
 }  // namespace
 
@@ -123,7 +118,7 @@ void Character::SetInfor(int newTeam, const std::string& name, int id) {
     PaintBlue();
     enemyTeam = kTeamRed;
   }
-  if (!isROBOT && impostorMode(world())) showName(shown);
+  if (!isROBOT && arenaPlays(world(), GameMode::Impostor)) showName(shown);
   useHealthDisplay();
   if (!isROBOT) {
     if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetAvatarInGUI(*this);
@@ -220,18 +215,7 @@ void Character::MakeImposter() {
   taskTeam = 1;
 }
 
-std::vector<PlayerId> impostorIds(std::string_view list) {
-  std::vector<PlayerId> ids;
-  for (std::size_t at = 0; at < list.size();) {
-    const std::size_t dash = std::min(list.find('-', at), list.size());
-    const std::string_view piece = list.substr(at, dash - at);
-    PlayerId id = kNoPlayer;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
-    if (!piece.empty() && error == std::errc() && end == piece.data() + piece.size()) ids.push_back(id);
-    at = dash + 1;
-  }
-  return ids;
-}
+std::vector<PlayerId> impostorIds(std::string_view list) { return parseIntList(list, '-'); }
 
 void MakeImposters(World& world, std::string_view list) {
   const std::vector<PlayerId> ids = impostorIds(list);

@@ -74,6 +74,7 @@ class Character : public Component {
 
   // --- identity
   std::uint16_t heroID = 0;  // index of the template in the arena's hero list (0..8)
+  bool is(HeroId hero) const { return heroID == static_cast<int>(hero); }
   PlayerId playerID = kNoPlayer;
   Team team = kTeamRed;
   Team enemyTeam = kTeamBlue;

@@ -20,19 +20,15 @@
 namespace skirmish {
 
 namespace {
-constexpr int kHeavyHeroId = 1;
-constexpr int kSniperHeroId = 2;
-constexpr int kDemomanHeroId = 4;
 constexpr int kMusicDance = 6;
 constexpr int kRandomDances = 7;  // ids 0..6
 constexpr int kPreBattleCooldown = 10;
-constexpr int kImpostorMode = 4;
 constexpr float kCarrySpeedFactor = 0.8f;
 constexpr float kDamageNearSeconds = 0.06f;
 constexpr float kBombEndSeconds = 5.0f;
 constexpr float kDeployTimeScale = 0.75f;
 
-bool shootsByTrigger(int heroID) { return heroID == kSniperHeroId || heroID == kDemomanHeroId; }
+bool shootsByTrigger(const Character& hero) { return hero.is(HeroId::Sniper) || hero.is(HeroId::Demoman); }
 
 CharacterMovement* movementOf(const Character* hero) {
   return hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr;
@@ -173,7 +169,7 @@ void CharacterControllerM::StartBattle() {
 void CharacterControllerM::UITouchFireDown() {
   if (dead()) return;
   isShoting = true;
-  if (!shootsByTrigger(character->heroID)) {
+  if (!shootsByTrigger(*character)) {
     if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendAttackAnimator(true);
   }
   startRoutine(FiringLoop());
@@ -182,7 +178,7 @@ void CharacterControllerM::UITouchFireDown() {
 void CharacterControllerM::UITouchFireUp() { isShoting = false; }
 
 Routine CharacterControllerM::FiringLoop() {
-  const bool heavy = character->heroID == kHeavyHeroId;
+  const bool heavy = character->is(HeroId::Heavy);
   if (!(heavy && currentWeapon == 1)) co_await Seconds(timeFireDelay);
   if (heavy && currentWeapon == 0 && isShoting) {
     if (AudioSource* source = character->audioSource.get()) source->play();
@@ -205,7 +201,7 @@ Routine CharacterControllerM::FiringLoop() {
 void CharacterControllerM::Shoot() {
   if (!mine() && !copyShots_.allow(world().time().time)) return;
   _Shoot();
-  if (character && shootsByTrigger(character->heroID)) {
+  if (character && shootsByTrigger(*character)) {
     if (Animator* a = tpsAnimator()) a->setTrigger("ShootX");
   }
 }
@@ -469,7 +465,7 @@ void CharacterControllerM::_DanceEnd() {
   Character* hero = character.get();
   if (hero == nullptr || hero->isROBOT || !dancing) return;
   ArenaManager* arena = ArenaManager::instan(world());
-  if (arena != nullptr && arena->gameMode == kImpostorMode && arena->endGame) {
+  if (arena != nullptr && arena->inMode(GameMode::Impostor) && arena->endGame) {
     Dance(world().random().range(0, kRandomDances));
     dancing = false;
     return;

@@ -16,8 +16,6 @@ namespace skirmish {
 
 namespace {
 constexpr float kPitchLimit = 80.0f;
-constexpr int kScoutHeroId = 7;
-constexpr int kImpostorMode = 4;
 // Keeps the mover pressed to the ground so the next probe still finds it.
 constexpr float kGroundedFallSpeed = -2.0f;
 }  // namespace
@@ -167,7 +165,7 @@ void CharacterMovement::startJump(float verticalSpeed) {
 
 void CharacterMovement::Jump() {
   if (dead()) return;
-  if (character->heroID == kScoutHeroId) {
+  if (character->is(HeroId::Scout)) {
     if (isGrounded) scoutJump = 0;
     if (!isGrounded && scoutJump > 1) return;
     startJump(jumpSpeed());
@@ -237,10 +235,9 @@ void CharacterMovement::EndGame() {
   if (a == nullptr) return;
   a->setFloat("X", 0.0f);
   a->setFloat("Y", 0.0f);
-  const ArenaManager* arena = ArenaManager::instan(world());
   Character* c = character.get();
   // Marked dead first, so what the shot's end closes sees a hero that fires no more.
-  if (c != nullptr && (arena == nullptr || arena->gameMode != kImpostorMode)) c->death = true;
+  if (c != nullptr && !arenaPlays(world(), GameMode::Impostor)) c->death = true;
   EndShoot();
   if (c == nullptr) return;
   if (AudioSource* source = c->audioSource.get()) source->stop();

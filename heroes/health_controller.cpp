@@ -27,12 +27,9 @@ constexpr int kImpostorRespawnSeconds = 5;
 constexpr int kKilledByShownSeconds = 4;
 constexpr float kRobotFirstWait = 1.0f;
 constexpr float kRobotRecheck = 0.5f;
-constexpr int kCtfMode = 1;
-constexpr int kHeavyHeroId = 1;
-constexpr int kScoutHeroId = 7;
 
 // A bot comes back holding its second weapon, the Heavy and the Scout their first.
-int botWeapon(int heroID) { return heroID == kHeavyHeroId || heroID == kScoutHeroId ? 0 : 1; }
+int botWeapon(const Character& hero) { return hero.is(HeroId::Heavy) || hero.is(HeroId::Scout) ? 0 : 1; }
 
 ui::Image* imageBelow(GameObject& root, std::string_view name) {
   std::vector<ui::Image*> images;
@@ -41,10 +38,6 @@ ui::Image* imageBelow(GameObject& root, std::string_view name) {
     if (i->gameObject().name() == name) return i;
   }
   return nullptr;
-}
-
-bool impostorMode(const ArenaManager* arena) {
-  return arena != nullptr && arena->gameMode == static_cast<int>(GameMode::Impostor);
 }
 }  // namespace
 
@@ -173,7 +166,7 @@ void HealthController::Death(int killerCharacterID) {
   }
   death = true;
   if (hero != nullptr) hero->death = true;
-  if (impostorMode(arena)) isGhost = true;
+  if (arenaPlays(world(), GameMode::Impostor)) isGhost = true;
   if (arena != nullptr && hero != nullptr) arena->AddKilled(hero->playerID, killerCharacterID);
   const MatchProperties* roster = MatchProperties::instance(world());
   const RosterEntry* killerEntry = roster != nullptr ? roster->entry(killerCharacterID) : nullptr;
@@ -185,7 +178,7 @@ void HealthController::Death(int killerCharacterID) {
   if (movement != nullptr) movement->EndShoot();
   if (CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr) {
     control->CancelDance();
-    if (arena != nullptr && arena->gameMode == kCtfMode) control->DropVali();
+    if (arenaPlays(world(), GameMode::CaptureTheFlag)) control->DropVali();
   }
   if (hero != nullptr) {
     if (hero->isBot) {
@@ -284,7 +277,7 @@ Routine HealthController::WaitRespawn() {
   }
   showDeathMark(true);
   const ArenaManager* arena = ArenaManager::instan(world());
-  const int length = impostorMode(arena) ? kImpostorRespawnSeconds : (arena != nullptr ? arena->maxTimeRespawn : 10);
+  const int length = arenaPlays(world(), GameMode::Impostor) ? kImpostorRespawnSeconds : (arena != nullptr ? arena->maxTimeRespawn : 10);
   timeRespawn_ = length;
   writePanel(timeRespawn_);
   writeRespawnText();
@@ -318,7 +311,7 @@ void HealthController::Respawn() {
   }
   death = false;
   if (hero != nullptr) hero->death = false;
-  if (impostorMode(arena)) becomeGhost();
+  if (arenaPlays(world(), GameMode::Impostor)) becomeGhost();
   showDeathMark(false);
   CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr;
   if (hero != nullptr) {
@@ -331,11 +324,11 @@ void HealthController::Respawn() {
   CharacterMovement* movement = gameObject().getComponent<CharacterMovement>();
   if (movement != nullptr) movement->Respawn();
   if (!localPlayer()) {
-    if (!impostorMode(arena)) {
+    if (!arenaPlays(world(), GameMode::Impostor)) {
       if (GameObject* head = HeadUI.get()) head->setActive(true);
     }
     if (control != nullptr && !hero->isROBOT) {
-      control->SwitchWeapon(hero->isBot ? botWeapon(hero->heroID) : control->currentWeapon);
+      control->SwitchWeapon(hero->isBot ? botWeapon(*hero) : control->currentWeapon);
     }
   } else if (control != nullptr) {
     control->SwitchFPS();

@@ -1,9 +1,10 @@
 #include "heroes/medkit_controller.h"
 
-#include <charconv>
+#include <algorithm>
 #include <string>
 
 #include "common/random.h"
+#include "common/text.h"
 #include "heroes/character.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_rpc_functions.h"
@@ -18,27 +19,16 @@ constexpr std::string_view kPlacePrefix = "Medkit";
 // Kind by roll of 0..99: 30 % small, 20 % medium, 10 % large, 40 % none.
 int kindOf(int roll) { return roll < 30 ? 0 : roll < 50 ? 1 : roll < 60 ? 2 : -1; }
 
-int placeOf(const std::string& name) {
-  if (name.size() <= kPlacePrefix.size() || name.compare(0, kPlacePrefix.size(), kPlacePrefix) != 0) return -1;
-  int place = -1;
-  const char* first = name.data() + kPlacePrefix.size();
-  const auto [end, ec] = std::from_chars(first, name.data() + name.size(), place);
-  if (ec != std::errc{} || end != name.data() + name.size()) return -1;
-  return place >= 0 && place < MedkitController::kMaxPlaces ? place : -1;
+int placeOf(std::string_view name) {
+  if (!name.starts_with(kPlacePrefix)) return -1;
+  const std::optional<int> place = parseInt(name.substr(kPlacePrefix.size()));
+  return place && *place >= 0 && *place < MedkitController::kMaxPlaces ? *place : -1;
 }
 
 // Whether the list of taken places ("3,7,") names `place`.
 bool listed(std::string_view list, int place) {
-  while (!list.empty()) {
-    const std::size_t comma = list.find(',');
-    const std::string_view piece = list.substr(0, comma);
-    int value = -1;
-    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec == std::errc{} && end == piece.data() + piece.size() && value == place) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
+  const std::vector<int> places = parseIntList(list, ',');
+  return std::find(places.begin(), places.end(), place) != places.end();
 }
 
 // Neighbouring seeds and places must not give neighbouring draws.

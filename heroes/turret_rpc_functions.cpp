@@ -57,7 +57,7 @@ TurretHealthController* TurretRPC_Functions::setUpHealth(std::string_view name) 
 Character* TurretRPC_Functions::engineer(int characterID) const {
   const MatchProperties* roster = MatchProperties::instance(world());
   Character* hero = roster != nullptr ? roster->getCharacter(characterID) : nullptr;
-  return hero != nullptr && hero->heroID == kEngineerHeroId ? hero : nullptr;
+  return hero != nullptr && hero->is(HeroId::Engineer) ? hero : nullptr;
 }
 
 bool TurretRPC_Functions::inRoster(int characterID) const {

@@ -18,8 +18,6 @@ class TurretHealthController;
 
 class TurretRPC_Functions : public Component {
  public:
-  static constexpr int kEngineerHeroId = 6;
-
   void awake() override;
 
   void SendSetupSentry(int characterID);

@@ -28,6 +28,7 @@ struct BotPlacement;
 class ArenaManager : public Component {
  public:
   static ArenaManager* instan(World& world) { return world.singleton<ArenaManager>(); }
+  bool inMode(GameMode mode) const { return gameMode == static_cast<int>(mode); }
 
   void configure(ConfigReader& config) override;
   void awake() override;
@@ -174,5 +175,11 @@ class ArenaManager : public Component {
   double endedAt_ = -1.0;
   bool missingPositionLogged_ = false;
 };
+
+// Whether the world's arena plays `mode`; false outside an arena.
+inline bool arenaPlays(World& world, GameMode mode) {
+  const ArenaManager* arena = ArenaManager::instan(world);
+  return arena != nullptr && arena->inMode(mode);
+}
 
 }  // namespace skirmish

@@ -7,10 +7,6 @@
 
 namespace skirmish {
 
-namespace {
-constexpr int kSniperHeroId = 2;
-}  // namespace
-
 void GUIController::configure(ConfigReader& config) {
   Component::configure(config);
   config.component("txtTime", txtTime, true);
@@ -42,7 +38,7 @@ void GUIController::SetCharacter(Character& hero) {
   character = hero;
   if (GameObject* overlay = sniperScope.get()) overlay->setActive(false);
   scoping = false;
-  const bool sniper = hero.heroID == kSniperHeroId;
+  const bool sniper = hero.is(HeroId::Sniper);
   if (GameObject* button = sniperScopeBtn.get()) button->setActive(sniper);
   if (!sniper) return;
   const ArenaManager* arena = ArenaManager::instan(world());
@@ -55,7 +51,7 @@ void GUIController::SetCharacter(Character& hero) {
 
 bool GUIController::sniperCanScope() const {
   const Character* hero = character.get();
-  return hero != nullptr && hero->heroID == kSniperHeroId && !hero->death && hero->FPSMode;
+  return hero != nullptr && hero->is(HeroId::Sniper) && !hero->death && hero->FPSMode;
 }
 
 void GUIController::showScopeView(bool on) {

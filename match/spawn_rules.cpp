@@ -1,7 +1,9 @@
 #include "match/spawn_rules.h"
 
 #include <algorithm>
-#include <charconv>
+#include <optional>
+
+#include "common/text.h"
 
 namespace skirmish {
 
@@ -49,10 +51,9 @@ std::vector<DanceButton> fittingDances(const std::vector<ItemInstance>& owned,
     const std::string& id = item.itemId;
     const std::size_t cut = id.find('_');
     if (cut == std::string::npos || cut == 0) continue;
-    int idDance = 0;
-    const auto [end, ec] = std::from_chars(id.data(), id.data() + cut, idDance);
-    if (ec != std::errc{} || end != id.data() + cut) continue;
-    out.push_back({item.displayName, idDance, id});
+    const std::optional<int> idDance = parseInt(std::string_view(id).substr(0, cut));
+    if (!idDance) continue;
+    out.push_back({item.displayName, *idDance, id});
   }
   return out;
 }

@@ -19,7 +19,6 @@
 namespace skirmish {
 
 namespace {
-constexpr int kEngineerHeroId = TurretRPC_Functions::kEngineerHeroId;
 constexpr int kFinished = TurretHealthController::kStages - 1;
 // The overhead bar's colours, as the heroes wear them.
 const Vec4 kRedBar{0.9f, 0.15f, 0.15f, 1.0f};
@@ -114,7 +113,7 @@ void TurretHealthController::TakeHit(const Damage& damage) {
 }
 
 bool TurretHealthController::repairs(const Character* attacker) const {
-  if (attacker == nullptr || attacker->heroID != kEngineerHeroId || currentHealth > maxHealth) return false;
+  if (attacker == nullptr || !attacker->is(HeroId::Engineer) || currentHealth > maxHealth) return false;
   // The owner forwards only repairs to its copies, so there a teammate's hit is one.
   return !mine() || hitCanFix_;
 }
