@@ -31,15 +31,13 @@ Vec3 eulerFromQuat(const Quat& q) {
   return deg;
 }
 
-Quat angleAxis(float degrees, const Vec3& axis) {
-  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-}
+Quat angleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
 Quat lookRotation(const Vec3& forward, const Vec3& up) {
   if (glm::length(forward) < 1e-6f) return kIdentityRotation;
   const Vec3 f = glm::normalize(forward);
   Vec3 r = glm::cross(up, f);
-  if (glm::length(r) < 1e-6f) r = glm::cross(kForward, f) ;
+  if (glm::length(r) < 1e-6f) r = glm::cross(kForward, f);
   if (glm::length(r) < 1e-6f) r = kRight;
   r = glm::normalize(r);
   const Vec3 u = glm::cross(f, r);

@@ -39,9 +39,7 @@ class Routine {
     RoutineWait wait;
     std::exception_ptr error;
 
-    Routine get_return_object() {
-      return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
-    }
+    Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
@@ -85,17 +83,13 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Scaled by the world's time scale.
-inline detail::WaitAwaiter Seconds(float s) {
-  return {RoutineWait{WaitKind::Seconds, static_cast<double>(s), {}}};
-}
+inline detail::WaitAwaiter Seconds(float s) { return {RoutineWait{WaitKind::Seconds, static_cast<double>(s), {}}}; }
 // Not scaled: keeps running while game time is stopped (an interstitial ad).
 inline detail::WaitAwaiter RealSeconds(float s) {
   return {RoutineWait{WaitKind::RealSeconds, static_cast<double>(s), {}}};
 }
 inline detail::WaitAwaiter NextFrame() { return {RoutineWait{WaitKind::Frame, 0.0, {}}}; }
-inline detail::WaitAwaiter NextPhysicsStep() {
-  return {RoutineWait{WaitKind::PhysicsStep, 0.0, {}}};
-}
+inline detail::WaitAwaiter NextPhysicsStep() { return {RoutineWait{WaitKind::PhysicsStep, 0.0, {}}}; }
 inline detail::WaitAwaiter Until(std::function<bool()> condition) {
   return {RoutineWait{WaitKind::Until, 0.0, std::move(condition)}};
 }

@@ -59,9 +59,7 @@ enum class MessageTarget : std::uint8_t { All = 0, Others = 1, AllBuffered = 2, 
 constexpr bool isBuffered(MessageTarget t) {
   return t == MessageTarget::AllBuffered || t == MessageTarget::OthersBuffered;
 }
-constexpr bool reachesSender(MessageTarget t) {
-  return t == MessageTarget::All || t == MessageTarget::AllBuffered;
-}
+constexpr bool reachesSender(MessageTarget t) { return t == MessageTarget::All || t == MessageTarget::AllBuffered; }
 std::string_view targetName(MessageTarget t);
 
 }  // namespace skirmish

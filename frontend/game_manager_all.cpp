@@ -92,7 +92,7 @@ int GameManagerAll::applyRemoteConfig(const std::map<std::string, std::string>& 
   if (!u16("QC", QC)) return taken;
   ++taken;
   static const std::array<const char*, 5> timeKeys{"match_time_tf", "match_time_tf_1", "match_time_tf_2",
-                                                    "match_time_tf_3", "match_time_tf_4"};
+                                                   "match_time_tf_3", "match_time_tf_4"};
   for (std::size_t i = 0; i < timeKeys.size(); ++i) {
     if (!parseNumber(title, timeKeys[i], matchTime[i])) return taken;
     ++taken;

@@ -56,7 +56,8 @@ void AlignBones::Follow() {
   for (auto& [own, hero] : equalBones) {
     GameObject* o = own.get();
     const GameObject* h = hero.get();
-    if (o != nullptr && h != nullptr) o->transform().setPositionAndRotation(h->transform().position(), h->transform().rotation());
+    if (o != nullptr && h != nullptr)
+      o->transform().setPositionAndRotation(h->transform().position(), h->transform().rotation());
   }
 }
 

@@ -170,7 +170,8 @@ void Character::useHealthDisplay() {
   if (gui == nullptr) {
     if (GameObject* head = uiOnHead_.get()) {
       if (Transform* fill = head->transform().find("Bar/Fill")) {
-        if (auto* img = fill->gameObject().getComponent<ui::Image>()) img->setColour(team == kTeamBlue ? kBlueBar : kRedBar);
+        if (auto* img = fill->gameObject().getComponent<ui::Image>())
+          img->setColour(team == kTeamBlue ? kBlueBar : kRedBar);
       }
     }
     return;

@@ -290,7 +290,8 @@ void CharacterControllerM::SwitchWeapon(int index) {
     a->setInteger("Weapon", index);
     a->setTrigger("SwitchWeapon");
   }
-  if (const float* reach = at(distanceAttacks, index); reach != nullptr && hero != nullptr) hero->distanceActtack = *reach;
+  if (const float* reach = at(distanceAttacks, index); reach != nullptr && hero != nullptr)
+    hero->distanceActtack = *reach;
 }
 
 // --- ultimate
@@ -342,7 +343,8 @@ void CharacterControllerM::PickupValies(ValiController& vali) {
   valiHold = vali;
   isHoldVali = true;
   showVali(true);
-  if (CharacterMovement* movement = movementOf(character.get())) movement->UpdateSpeed(defaultSpeed * kCarrySpeedFactor);
+  if (CharacterMovement* movement = movementOf(character.get()))
+    movement->UpdateSpeed(defaultSpeed * kCarrySpeedFactor);
   briefcaseMessage(true);
 }
 
@@ -478,7 +480,8 @@ void CharacterControllerM::_DanceEnd() {
   if (TPSLookAt* solver = lookAt()) solver->setEnabled(true);
   const GUIController* gui = arena != nullptr ? arena->gUIController.get() : nullptr;
   const bool musicOn = gui == nullptr || !gui->offMusic;
-  if (hero->isMine() && !hero->isBot && lastDanceID == kMusicDance && musicOn && arena != nullptr && arena->audioSource) {
+  if (hero->isMine() && !hero->isBot && lastDanceID == kMusicDance && musicOn && arena != nullptr &&
+      arena->audioSource) {
     arena->audioSource->stop();
     arena->audioSource->play();
   }

@@ -104,7 +104,8 @@ float CharacterMovement::aimPointPitch() const {
   const GameObject* target = targetLook.get();
   const GameObject* pivot = FPS.get();
   if (target == nullptr || pivot == nullptr) return amountY;
-  const Vec3 local = glm::inverse(transform().rotation()) * (target->transform().position() - pivot->transform().position());
+  const Vec3 local =
+      glm::inverse(transform().rotation()) * (target->transform().position() - pivot->transform().position());
   const float across = std::sqrt(local.x * local.x + local.z * local.z);
   if (across < 1e-4f && std::abs(local.y) < 1e-4f) return amountY;
   // A positive pitch looks down, as the first-person pivot's does.

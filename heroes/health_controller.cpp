@@ -277,7 +277,8 @@ Routine HealthController::WaitRespawn() {
   }
   showDeathMark(true);
   const ArenaManager* arena = ArenaManager::instan(world());
-  const int length = arenaPlays(world(), GameMode::Impostor) ? kImpostorRespawnSeconds : (arena != nullptr ? arena->maxTimeRespawn : 10);
+  const int length = arenaPlays(world(), GameMode::Impostor) ? kImpostorRespawnSeconds
+                                                             : (arena != nullptr ? arena->maxTimeRespawn : 10);
   timeRespawn_ = length;
   writePanel(timeRespawn_);
   writeRespawnText();

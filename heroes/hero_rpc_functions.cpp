@@ -20,7 +20,8 @@ bool validSlot(World& world, int team, int index) {
   if (arena == nullptr || !isPlayableTeam(team) || static_cast<std::size_t>(team) >= arena->aIInteams.size()) {
     return false;
   }
-  return index >= 0 && static_cast<std::size_t>(index) < arena->aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
+  return index >= 0 &&
+         static_cast<std::size_t>(index) < arena->aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
 }
 
 // Humans speak for themselves (actor - 1); bots, robots and the bomb carrier have ranges.
@@ -53,7 +54,9 @@ void HeroRPC_Functions::send(std::string_view name, MessageTarget target, const 
   if (Status s = v->rpc(name, target, args...); !s) world().log().warn("{} not sent: {}", name, s.error());
 }
 
-void HeroRPC_Functions::SendMomentAnimator(float x, float y) { send("RPC_MomentAnimator", MessageTarget::Others, x, y); }
+void HeroRPC_Functions::SendMomentAnimator(float x, float y) {
+  send("RPC_MomentAnimator", MessageTarget::Others, x, y);
+}
 void HeroRPC_Functions::SendSetParent(int index, int team, int viewID) {
   // Buffered, so a client that arrives later binds the bot heroes too.
   send("RPC_SetParent", MessageTarget::OthersBuffered, index, team, viewID);
@@ -76,7 +79,9 @@ void HeroRPC_Functions::SendCancelDance() { send("RPC_CancelDance", MessageTarge
 void HeroRPC_Functions::SendWereHelmet(const std::string& helmet) {
   send("RPC_WereHelmet", MessageTarget::OthersBuffered, helmet);
 }
-void HeroRPC_Functions::SendWereMisc(const std::string& misc) { send("RPC_WereMisc", MessageTarget::OthersBuffered, misc); }
+void HeroRPC_Functions::SendWereMisc(const std::string& misc) {
+  send("RPC_WereMisc", MessageTarget::OthersBuffered, misc);
+}
 void HeroRPC_Functions::SendSwitchWeapon(int weapon) { send("RPC_SwitchWeapon", MessageTarget::Others, weapon); }
 void HeroRPC_Functions::SendSetMedicgunState(bool state) { send("RPC_MedicMedigun", MessageTarget::Others, state); }
 void HeroRPC_Functions::SendtargetMedicgun(int characterID, float currentHealth) {
@@ -100,12 +105,14 @@ void HeroRPC_Functions::drop(std::string_view name, std::string_view why) const 
 }
 
 void HeroRPC_Functions::registerStateMessages(NetworkView& v) {
-  v.handle<int, std::string, int>(*this, "RPC_SetInfor", [this](int team, std::string name, int id, const MessageInfo& info) {
-    if (!fromOwner("RPC_SetInfor", info)) return;
-    if (!isPlayableTeam(team)) return drop("RPC_SetInfor", "team out of range");
-    if (!plausibleId(id, info.sender)) return drop("RPC_SetInfor", "player id out of range");
-    if (Character* c = character.get()) c->SetInfor(team, name, id);
-  });
+  v.handle<int, std::string, int>(*this, "RPC_SetInfor",
+                                  [this](int team, std::string name, int id, const MessageInfo& info) {
+                                    if (!fromOwner("RPC_SetInfor", info)) return;
+                                    if (!isPlayableTeam(team)) return drop("RPC_SetInfor", "team out of range");
+                                    if (!plausibleId(id, info.sender))
+                                      return drop("RPC_SetInfor", "player id out of range");
+                                    if (Character* c = character.get()) c->SetInfor(team, name, id);
+                                  });
   v.handle<int, int, int>(*this, "RPC_SetParent", [this](int index, int team, int viewID, const MessageInfo& info) {
     if (!fromOwner("RPC_SetParent", info)) return;
     if (!validSlot(world(), team, index)) return drop("RPC_SetParent", "slot out of range");

@@ -77,7 +77,8 @@ Routine MedkitController::WaitForSeed() {
     seed = net != nullptr ? propertyInt(net->roomProperties(), kSeedProperty, 0) : 0;
     return seed != 0;
   });
-  Random shared(mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 8u) | static_cast<std::uint64_t>(place_)));
+  Random shared(
+      mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 8u) | static_cast<std::uint64_t>(place_)));
   if (takenInRoom()) {
     Pickuped();
     co_return;
@@ -113,7 +114,8 @@ void MedkitController::draw(int roll) {
 
 void MedkitController::update() {
   if (kind_ < 0) return;
-  if (GameObject* v = visualObj.get()) v->transform().rotate(Vec3(0.0f, 1.0f, 0.0f), speedRotate_ * world().time().deltaTime);
+  if (GameObject* v = visualObj.get())
+    v->transform().rotate(Vec3(0.0f, 1.0f, 0.0f), speedRotate_ * world().time().deltaTime);
 }
 
 void MedkitController::onTriggerEnter(Collider& other) { touch(other); }

@@ -44,7 +44,8 @@ void Movement::shoot() {
   const GameObject* muzzle = bulletSpawn.get();
   const double now = world().time().time;
   if (muzzle == nullptr || bulletPrefab.empty() || now <= delay_) return;
-  GameObject* ball = world().instantiate(bulletPrefab, muzzle->transform().position(), muzzle->transform().localRotation());
+  GameObject* ball =
+      world().instantiate(bulletPrefab, muzzle->transform().position(), muzzle->transform().localRotation());
   if (ball == nullptr) return;
   if (Rigidbody* b = ball->getComponent<Rigidbody>()) b->addForce(muzzle->transform().forward() * kShotForce);
   delay_ = now + attck_rate;

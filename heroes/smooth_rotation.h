@@ -11,7 +11,10 @@ class SmoothRotation {
   // the new angle. A non-positive smooth time snaps.
   float Update(float target, float smoothTime, float dt);
   float current() const { return current_; }
-  void set(float angle) { current_ = angle; velocity_ = 0.0f; }
+  void set(float angle) {
+    current_ = angle;
+    velocity_ = 0.0f;
+  }
 
  private:
   float current_ = 0.0f;

@@ -47,7 +47,8 @@ bool TPSLookAt::bendChain(const Transform& from, const Vec3& to) const {
     for (std::size_t j = 0; j < count; ++j) {
       const Vec3 wanted = to - origin;
       if (glm::length(wanted) < 1e-4f) continue;
-      const Quat turn = glm::slerp(kIdentityRotation, glm::rotation(glm::normalize(facing), glm::normalize(wanted)), weight);
+      const Quat turn =
+          glm::slerp(kIdentityRotation, glm::rotation(glm::normalize(facing), glm::normalize(wanted)), weight);
       // Bone j turns about itself, carrying every bone below it and the aim origin along.
       for (std::size_t k = j; k < count; ++k) {
         turned[k] = glm::normalize(turn * turned[k]);

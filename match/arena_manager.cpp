@@ -99,12 +99,18 @@ void ArenaManager::awake() {
 void ArenaManager::onDestroy() { world().releaseSingleton(*this); }
 
 bool ArenaManager::invokeMethod(std::string_view method) {
-  if (method == "_GoHome") _GoHome();
-  else if (method == "QuitGame") QuitGame();
-  else if (method == "CancelQuitGame") CancelQuitGame();
-  else if (method == "ConfirmQuitGame") ConfirmQuitGame();
-  else if (method == "SwitchCam") SwitchCam();
-  else return false;
+  if (method == "_GoHome")
+    _GoHome();
+  else if (method == "QuitGame")
+    QuitGame();
+  else if (method == "CancelQuitGame")
+    CancelQuitGame();
+  else if (method == "ConfirmQuitGame")
+    ConfirmQuitGame();
+  else if (method == "SwitchCam")
+    SwitchCam();
+  else
+    return false;
   return true;
 }
 
@@ -345,9 +351,7 @@ void ArenaManager::openGates() {
   }
 }
 
-std::string ArenaManager::clockText(int left) const {
-  return twoDigits(left / 60) + ":" + twoDigits(left % 60);
-}
+std::string ArenaManager::clockText(int left) const { return twoDigits(left / 60) + ":" + twoDigits(left % 60); }
 
 Routine ArenaManager::CountTime() {
   for (;;) {
@@ -437,7 +441,8 @@ void ArenaManager::StopHeroes() {
   if (roster == nullptr) return;
   for (const RosterEntry& e : roster->characters()) {
     Character* hero = e.character();
-    if (CharacterMovement* movement = hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
+    if (CharacterMovement* movement =
+            hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
       movement->EndGame();
     }
   }

@@ -31,10 +31,14 @@ void ArenaRPC_Functions::OnThisLoaded(int mActor) { send("ThisLoadedScene", Mess
 void ArenaRPC_Functions::SendSpawnBot() { send("RPC_SpawnBot", MessageTarget::Others); }
 void ArenaRPC_Functions::SendStartBattle() { send("RPC_StartBattle", MessageTarget::Others); }
 void ArenaRPC_Functions::SendEndGame() { send("RPC_EndGame", MessageTarget::Others); }
-void ArenaRPC_Functions::SendSetVali(int team, int state) { send("RPC_SetValiState", MessageTarget::Others, team, state); }
+void ArenaRPC_Functions::SendSetVali(int team, int state) {
+  send("RPC_SetValiState", MessageTarget::Others, team, state);
+}
 void ArenaRPC_Functions::SendOnAValiDone(int team) { send("RPC_OnAValiDone", MessageTarget::Others, team); }
 void ArenaRPC_Functions::SendDeployPayload() { send("RPC_DeployPayload", MessageTarget::Others); }
-void ArenaRPC_Functions::SendSetImposter(const std::string& list) { send("RPC_SetImposter", MessageTarget::Others, list); }
+void ArenaRPC_Functions::SendSetImposter(const std::string& list) {
+  send("RPC_SetImposter", MessageTarget::Others, list);
+}
 void ArenaRPC_Functions::SendSettask(const std::string& list) { send("RPC_SetTask", MessageTarget::Others, list); }
 void ArenaRPC_Functions::SendOnATaskDone(const std::string& id) { send("RPC_OnATaskDone", MessageTarget::Others, id); }
 void ArenaRPC_Functions::SendKillAmongUs(int killerID, int deathID) {
@@ -101,11 +105,10 @@ void ArenaRPC_Functions::registerMatchMessages(NetworkView& v) {
 void ArenaRPC_Functions::registerModeMessages(NetworkView& v) {
   // The mode controllers take these over as each mode is built; until then an arena has
   // no controller to hand them to.
-  for (const char* name : {"RPC_SetValiState", "RPC_OnAValiDone", "RPC_DeployPayload", "RPC_SetImposter",
-                           "RPC_SetTask", "RPC_OnATaskDone", "RPC_KillBuImposter", "RPC_Discord",
-                           "RPC_VotePhase", "RPC_Vote", "RPC_SkipVote", "RPC_EndVote", "RPC_DatBomb",
-                           "RPC_SetupEndGameAmongUs", "RPC_StartTimeLine", "RPC_SetSatrtBoom",
-                           "RPC_SetSpawnBot", "RPC_StartTank", "RPC_TankGo"}) {
+  for (const char* name : {"RPC_SetValiState", "RPC_OnAValiDone", "RPC_DeployPayload", "RPC_SetImposter", "RPC_SetTask",
+                           "RPC_OnATaskDone", "RPC_KillBuImposter", "RPC_Discord", "RPC_VotePhase", "RPC_Vote",
+                           "RPC_SkipVote", "RPC_EndVote", "RPC_DatBomb", "RPC_SetupEndGameAmongUs", "RPC_StartTimeLine",
+                           "RPC_SetSatrtBoom", "RPC_SetSpawnBot", "RPC_StartTank", "RPC_TankGo"}) {
     std::string label = name;
     v.setHandler(*this, name, [this, label](std::span<const NetArg>, const MessageInfo&) { modeMissing(label); });
   }

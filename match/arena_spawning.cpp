@@ -15,9 +15,9 @@
 #include "match/spawn_rules.h"
 #include "modes/robots/arena_mvm_controller.h"
 #include "platform/audio.h"
-#include "platform/ui.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
+#include "platform/ui.h"
 
 namespace skirmish {
 
@@ -43,7 +43,8 @@ void ArenaManager::SpawnPlayer() {
   }
   int k = roomPosition();
   if (k < 0) {
-    if (!missingPositionLogged_) world().log().warn("actor {} is missing from the room's actors: spawning at point 0", localActor());
+    if (!missingPositionLogged_)
+      world().log().warn("actor {} is missing from the room's actors: spawning at point 0", localActor());
     missingPositionLogged_ = true;
     k = 0;
   }
@@ -95,7 +96,8 @@ void ArenaManager::SpawnPlayer() {
 
 void ArenaManager::showHeroPictures(GUIController& gui, const Character& hero) const {
   const auto pick = [&](const std::vector<std::string>& byTeam) {
-    return static_cast<std::size_t>(playerTeam) < byTeam.size() ? byTeam[static_cast<std::size_t>(playerTeam)] : std::string();
+    return static_cast<std::size_t>(playerTeam) < byTeam.size() ? byTeam[static_cast<std::size_t>(playerTeam)]
+                                                                : std::string();
   };
   const bool impostor = gameMode == static_cast<int>(GameMode::Impostor);
   if (ui::Image* icon = gui.ultimateIcon.get(); icon != nullptr && !impostor) {
@@ -131,7 +133,8 @@ void ArenaManager::SpawnBot() {
   if (gm == nullptr || gm->autoMatching) {
     const int k = roomPosition();
     if (k < 0) {
-      if (!missingPositionLogged_) world().log().warn("actor {} is missing from the room's actors: no bot share", localActor());
+      if (!missingPositionLogged_)
+        world().log().warn("actor {} is missing from the room's actors: no bot share", localActor());
       missingPositionLogged_ = true;
     }
     // Every client counts the same heroes, its own bots and the master's not among them.
@@ -139,7 +142,8 @@ void ArenaManager::SpawnBot() {
     const int players = offline() ? 1 : net()->roomPlayerCount();
     const std::string path = "Characters/Bot/AIController" + std::to_string(gameMode);
     for (const BotPlacement& b : botShare(gameMode, k, players, c0, c1)) {
-      const TemplateRef& hero = heroes[static_cast<std::size_t>(world().random().range(0, static_cast<int>(heroes.size())))];
+      const TemplateRef& hero =
+          heroes[static_cast<std::size_t>(world().random().range(0, static_cast<int>(heroes.size())))];
       spawnBotController(path, trasformAITeams, b, hero);
     }
   }
@@ -152,7 +156,8 @@ void ArenaManager::spawnBotController(const std::string& path, const std::vector
   if (n == nullptr) return;
   const GameObject* at = spawnPoint(points, place.team, place.spawnPoint);
   if (at == nullptr) {
-    world().log().warn("bot {} not spawned: team {} has no spawn point {}", place.playerID, place.team, place.spawnPoint);
+    world().log().warn("bot {} not spawned: team {} has no spawn point {}", place.playerID, place.team,
+                       place.spawnPoint);
     return;
   }
   auto made = n->instantiate(path, at->transform().position(), at->transform().rotation());
@@ -191,7 +196,8 @@ void ArenaManager::SetAvatarInGUI(Character& hero) {
   GUIController* gui = gUIController.get();
   if (gui == nullptr) return;
   const auto pick = [&](const std::vector<std::string>& byTeam) {
-    return static_cast<std::size_t>(hero.team) < byTeam.size() ? byTeam[static_cast<std::size_t>(hero.team)] : std::string();
+    return static_cast<std::size_t>(hero.team) < byTeam.size() ? byTeam[static_cast<std::size_t>(hero.team)]
+                                                               : std::string();
   };
   gui->SetUIAllCharacter(hero, pick(hero.heroAvatar), pick(hero.ultimateIcon));
   if (MatchProperties* roster = MatchProperties::instance(world())) roster->KeepIdentity(hero);

@@ -174,8 +174,8 @@ void GUIController::SetBoardText() {
     if (ui::Text* t = txtTeamScore[i].get()) t->setText(std::to_string(scores[i]));
   }
   if (ui::Text* hint = txtHint.get(); hint != nullptr && arena != nullptr && !arena->hints.empty()) {
-    hint->setText(arena->hints[static_cast<std::size_t>(
-        world().random().range(0, static_cast<int>(arena->hints.size())))]);
+    hint->setText(
+        arena->hints[static_cast<std::size_t>(world().random().range(0, static_cast<int>(arena->hints.size())))]);
   }
   switch (mode) {
     case GameMode::TeamFight:

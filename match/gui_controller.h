@@ -78,23 +78,23 @@ class GUIController : public Component {
   Ref<Character> character;
   Ref<ui::Text> txtTimeRespawn;
   Ref<ui::Text> txtKilled;
-  std::vector<Ref<GameObject>> hideAvatas;     // by scoreboard position
+  std::vector<Ref<GameObject>> hideAvatas;        // by scoreboard position
   std::vector<Ref<ui::Text>> txtTimeLeftPlayers;  // by scoreboard position
-  Ref<GameObject> m_UIhealth;                  // the local player's health bar
+  Ref<GameObject> m_UIhealth;                     // the local player's health bar
   std::vector<DanceEntry> dances;
-  Ref<ui::Image> ultimateIcon;        // in the ultimate button's frame
-  Ref<GameObject> ultimateButton;     // the whole ultimate button area
+  Ref<ui::Image> ultimateIcon;         // in the ultimate button's frame
+  Ref<GameObject> ultimateButton;      // the whole ultimate button area
   Ref<GameObject> hideUltimateButton;  // the cover over it during the cooldown
   Ref<ui::Text> txtTimeUltimate;       // the cover's seconds
   Ref<GameObject> blockPanel;
-  Ref<ui::Image> avt;                 // the local hero's picture
-  Ref<ui::Image> avtInEndGamePanel;   // the same on the results panel
-  float rotateSpeed = 0.0f;           // the camera drag speed setting; 0 keeps the hero's own
-  Ref<GameObject> sniperScopeBtn;  // the scope button
-  Ref<GameObject> sniperScope;     // the scope overlay
-  Ref<Camera> FPSCam;              // the first-person camera (on ArenaManager::camFPS)
-  float fieldOfView = 60.0f;       // its field of view outside the scope
-  bool scoping = false;            // the player has the scope open
+  Ref<ui::Image> avt;                // the local hero's picture
+  Ref<ui::Image> avtInEndGamePanel;  // the same on the results panel
+  float rotateSpeed = 0.0f;          // the camera drag speed setting; 0 keeps the hero's own
+  Ref<GameObject> sniperScopeBtn;    // the scope button
+  Ref<GameObject> sniperScope;       // the scope overlay
+  Ref<Camera> FPSCam;                // the first-person camera (on ArenaManager::camFPS)
+  float fieldOfView = 60.0f;         // its field of view outside the scope
+  bool scoping = false;              // the player has the scope open
 
  private:
   int localTeam() const;

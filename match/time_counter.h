@@ -11,11 +11,12 @@ class TimeCounter : public Component {
   static TimeCounter* instan(World& world) { return world.singleton<TimeCounter>(); }
   void awake() override { world().claimSingleton(*this); }
 
-  void StartCountTime() { epochStart = world().utcNow(); started_ = true; }
-  // Seconds since StartCountTime, whole and fractional; 0 before it.
-  float GetTime() const {
-    return started_ ? static_cast<float>(secondsBetween(epochStart, world().utcNow())) : 0.0f;
+  void StartCountTime() {
+    epochStart = world().utcNow();
+    started_ = true;
   }
+  // Seconds since StartCountTime, whole and fractional; 0 before it.
+  float GetTime() const { return started_ ? static_cast<float>(secondsBetween(epochStart, world().utcNow())) : 0.0f; }
   bool started() const { return started_; }
 
   UtcTime epochStart{};

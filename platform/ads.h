@@ -43,10 +43,10 @@ class AdsListener {
 };
 
 struct AdsSettings {
-  double loadSeconds = 1.0;   // unscaled s from initialise, or from an ad's end, to ready
-  double showSeconds = 15.0;  // unscaled s an ad stays up
-  bool fill = true;           // the network has ads; test mode always has
-  AdResult result = AdResult::Finished;                            // how a shown ad ends...
+  double loadSeconds = 1.0;              // unscaled s from initialise, or from an ad's end, to ready
+  double showSeconds = 15.0;             // unscaled s an ad stays up
+  bool fill = true;                      // the network has ads; test mode always has
+  AdResult result = AdResult::Finished;  // how a shown ad ends...
   std::map<std::string, AdResult, std::less<>> resultByPlacement;  // ...unless set here
 };
 

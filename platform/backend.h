@@ -85,8 +85,7 @@ struct EmbeddedBackendOptions {
 class EmbeddedBackend final : public BackendClient {
  public:
   // Opens or creates the store; fails with a message naming the file.
-  static Result<std::unique_ptr<EmbeddedBackend>> open(World& world,
-                                                       EmbeddedBackendOptions options = {});
+  static Result<std::unique_ptr<EmbeddedBackend>> open(World& world, EmbeddedBackendOptions options = {});
   static std::filesystem::path defaultStoreFile(std::string_view profile);
 
   Status checkHealth() override;
@@ -96,8 +95,7 @@ class EmbeddedBackend final : public BackendClient {
             std::function<void(BackendResult<Json>)> done) override;
 
  private:
-  EmbeddedBackend(World& world, std::unique_ptr<BackendCore> core)
-      : world_(world), core_(std::move(core)) {}
+  EmbeddedBackend(World& world, std::unique_ptr<BackendCore> core) : world_(world), core_(std::move(core)) {}
 
   World& world_;
   std::unique_ptr<BackendCore> core_;
@@ -107,13 +105,11 @@ class EmbeddedBackend final : public BackendClient {
 BackendError unreadableReply(std::string_view operation, const Status& problem);
 
 template <class Request>
-void BackendClient::call(const Request& request, OnSuccess<typename Request::Reply> onSuccess,
-                         OnError onError) {
+void BackendClient::call(const Request& request, OnSuccess<typename Request::Reply> onSuccess, OnError onError) {
   using Reply = typename Request::Reply;
   std::weak_ptr<Session> session = session_;
   send(Request::kOperation, session_->ticket, toJson(request),
-       [session, onSuccess = std::move(onSuccess),
-        onError = std::move(onError)](BackendResult<Json> result) {
+       [session, onSuccess = std::move(onSuccess), onError = std::move(onError)](BackendResult<Json> result) {
          const auto live = session.lock();
          if (!live) return;
          if (!result) {

@@ -52,8 +52,7 @@ class WebAccess final : public WorldSystem {
   // GETs an http:// or https:// address (redirects followed), or kBackendHealthAddress.
   // Other addresses fail (in the result, a frame later). `timeoutSeconds` <= 0 uses the
   // setting.
-  void download(std::string address, std::function<void(const DownloadResult&)> done,
-                double timeoutSeconds = 0.0);
+  void download(std::string address, std::function<void(const DownloadResult&)> done, double timeoutSeconds = 0.0);
   // A download of the probe address. The caller decides: finished with more than 0 bytes
   // means connected.
   void probe(std::function<void(const DownloadResult&)> done);
@@ -72,8 +71,7 @@ class WebAccess final : public WorldSystem {
 
   World& world_;
   WebSettings settings_;
-  std::shared_ptr<bool> alive_ =
-      std::make_shared<bool>(true);  // results of a gone WebAccess are dropped
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // results of a gone WebAccess are dropped
   std::vector<std::shared_ptr<Download>> downloads_;
   std::vector<std::string> opened_;
 };

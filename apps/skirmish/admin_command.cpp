@@ -24,8 +24,7 @@ using Action = std::function<BackendResult<Output>(BackendOperator&, const std::
 
 // The player data a new account starts with, as the game's name entry writes it.
 const std::map<std::string, std::string> kNewPlayerData{
-    {"character_use", "0"}, {"day_last", "0"}, {"match_list", "0-0-0-0-0"},
-    {"helmet_last", ""},    {"misc_last", ""},
+    {"character_use", "0"}, {"day_last", "0"}, {"match_list", "0-0-0-0-0"}, {"helmet_last", ""}, {"misc_last", ""},
 };
 
 std::string operatorName() {
@@ -49,9 +48,8 @@ std::string itemLine(const CatalogueItem& item) {
 }
 
 Json grantJson(const OperatorGrantRecord& g) {
-  return Json{{"currency", g.currency},          {"amount", g.amount},
-              {"balance_after", g.balanceAfter}, {"reason", g.reason},
-              {"operator", g.operatorName},      {"at", formatBackendTime(g.at)}};
+  return Json{{"currency", g.currency}, {"amount", g.amount},         {"balance_after", g.balanceAfter},
+              {"reason", g.reason},     {"operator", g.operatorName}, {"at", formatBackendTime(g.at)}};
 }
 
 Output playerOutput(const std::string& project, const PlayerSummary& p) {
@@ -60,15 +58,14 @@ Output playerOutput(const std::string& project, const PlayerSummary& p) {
   Json grants = Json::array();
   for (const auto& g : p.operatorGrants) grants.push_back(grantJson(g));
   Output o;
-  o.json =
-      Json{{"project", project},
-           {"account_id", p.account.accountId},
-           {"display_name", p.account.displayName ? Json(*p.account.displayName) : Json(nullptr)},
-           {"created", formatBackendTime(p.account.created)},
-           {"balances", p.balances},
-           {"inventory", inventory},
-           {"player_data", p.playerData},
-           {"operator_grants", grants}};
+  o.json = Json{{"project", project},
+                {"account_id", p.account.accountId},
+                {"display_name", p.account.displayName ? Json(*p.account.displayName) : Json(nullptr)},
+                {"created", formatBackendTime(p.account.created)},
+                {"balances", p.balances},
+                {"inventory", inventory},
+                {"player_data", p.playerData},
+                {"operator_grants", grants}};
   std::ostringstream t;
   t << "account " << p.account.accountId << " in " << project << "\n"
     << "name: " << p.account.displayName.value_or("(none)") << "\n"
@@ -84,8 +81,8 @@ Output playerOutput(const std::string& project, const PlayerSummary& p) {
   for (const auto& [key, value] : p.playerData) t << "\n  " << key << " = " << value;
   t << "\noperator grants (" << p.operatorGrants.size() << "):";
   for (const auto& g : p.operatorGrants) {
-    t << "\n  " << formatBackendTime(g.at) << "  " << g.amount << " " << g.currency << " by "
-      << g.operatorName << ": " << g.reason;
+    t << "\n  " << formatBackendTime(g.at) << "  " << g.amount << " " << g.currency << " by " << g.operatorName << ": "
+      << g.reason;
   }
   o.text = t.str();
   return o;
@@ -153,8 +150,7 @@ struct AdminState {
   }
 
   // The account named on the command line, by id or display name.
-  BackendResult<std::string> resolvePlayer(BackendOperator& op,
-                                           const std::string& projectId) const {
+  BackendResult<std::string> resolvePlayer(BackendOperator& op, const std::string& projectId) const {
     return op.findPlayer(projectId, player);
   }
 
@@ -177,8 +173,7 @@ struct AdminState {
         std::int64_t price = 0;
         std::istringstream in(coinPrice);
         if (!(in >> price) || !in.eof()) {
-          return backendError(BackendErrorCode::InvalidRequest,
-                              "--co must be a whole number or \"none\"");
+          return backendError(BackendErrorCode::InvalidRequest, "--co must be a whole number or \"none\"");
         }
         change.coinPrice = price;
       }
@@ -205,9 +200,8 @@ void addTitleCommands(CLI::App& admin, const std::shared_ptr<AdminState>& s) {
       }
       const auto it = data->find(s->key);
       if (it == data->end()) {
-        return backendError(
-            BackendErrorCode::InvalidRequest,
-            "the remote configuration of " + project + " has no key \"" + s->key + "\"");
+        return backendError(BackendErrorCode::InvalidRequest,
+                            "the remote configuration of " + project + " has no key \"" + s->key + "\"");
       }
       return Output{Json{{"project", project}, {"key", s->key}, {"value", it->second}}, it->second};
     });
@@ -249,8 +243,7 @@ void addCatalogueCommands(CLI::App& admin, const std::shared_ptr<AdminState>& s)
   set->add_option("ITEM_ID", s->itemId)->required();
   s->classOption = set->add_option("--class", s->itemClass, "helmet, misc or dance");
   s->nameOption = set->add_option("--name", s->itemName, "Display name");
-  s->descriptionOption =
-      set->add_option("--description", s->description, "\"sale\" or \"new\" marks");
+  s->descriptionOption = set->add_option("--description", s->description, "\"sale\" or \"new\" marks");
   s->tagsOption = set->add_option("--tags", s->tags, "Comma-separated tags")->delimiter(',');
   s->coinOption = set->add_option("--co", s->coinPrice, "Coin price, or none");
   s->diamondOption = set->add_option("--dm", s->diamondPrice, "Diamond price");
@@ -260,8 +253,7 @@ void addCatalogueCommands(CLI::App& admin, const std::shared_ptr<AdminState>& s)
       if (!change) return change.error();
       auto item = op.setCatalogueItem(project, s->itemId, change.value());
       if (!item) return item.error();
-      return Output{Json{{"project", project}, {"item", toJson(item.value())}},
-                    itemLine(item.value())};
+      return Output{Json{{"project", project}, {"item", toJson(item.value())}}, itemLine(item.value())};
     });
   });
 }
@@ -277,9 +269,8 @@ void addPlayerCommands(CLI::App& admin, const std::shared_ptr<AdminState>& s) {
     s->run([s](BackendOperator& op, const std::string& project) -> BackendResult<Output> {
       auto id = op.createPlayer(project, s->deviceId, s->displayName, kNewPlayerData);
       if (!id) return id.error();
-      return Output{
-          Json{{"project", project}, {"account_id", id.value()}, {"display_name", s->displayName}},
-          "created account " + id.value() + " (" + s->displayName + ") in " + project};
+      return Output{Json{{"project", project}, {"account_id", id.value()}, {"display_name", s->displayName}},
+                    "created account " + id.value() + " (" + s->displayName + ") in " + project};
     });
   });
 
@@ -304,16 +295,14 @@ void addPlayerCommands(CLI::App& admin, const std::shared_ptr<AdminState>& s) {
     s->run([s](BackendOperator& op, const std::string& project) -> BackendResult<Output> {
       auto id = s->resolvePlayer(op, project);
       if (!id) return id.error();
-      auto balance =
-          op.grant(project, id.value(), s->currency, s->amount, s->reason, operatorName());
+      auto balance = op.grant(project, id.value(), s->currency, s->amount, s->reason, operatorName());
       if (!balance) return balance.error();
-      return Output{
-          Json{{"project", project},
-               {"account_id", id.value()},
-               {"currency", s->currency},
-               {"amount", s->amount},
-               {"balance", balance.value()}},
-          s->currency + " balance of " + id.value() + " is now " + std::to_string(balance.value())};
+      return Output{Json{{"project", project},
+                         {"account_id", id.value()},
+                         {"currency", s->currency},
+                         {"amount", s->amount},
+                         {"balance", balance.value()}},
+                    s->currency + " balance of " + id.value() + " is now " + std::to_string(balance.value())};
     });
   });
 }
@@ -325,20 +314,16 @@ void addAdminCommand(CLI::App& root, int& exitCode, std::ostream& out, std::ostr
   CLI::App* admin = root.add_subcommand("admin", "Operate a backend store");
   admin->fallthrough();
   admin->require_subcommand(1);
-  admin->add_option("--store", state->store, "The store file (created and seeded when missing)")
-      ->required();
+  admin->add_option("--store", state->store, "The store file (created and seeded when missing)")->required();
   admin->add_option("--project", state->project, "Backend project (default: the newest)");
-  admin->add_option("--config", state->config,
-                    "Seed files for a new store (default: assets' config)");
+  admin->add_option("--config", state->config, "Seed files for a new store (default: assets' config)");
   admin->add_flag("--json", state->json, "Print one JSON object");
   addTitleCommands(*admin, state);
   addCatalogueCommands(*admin, state);
   addPlayerCommands(*admin, state);
 }
 
-void addAdminCommand(CLI::App& root, int& exitCode) {
-  addAdminCommand(root, exitCode, std::cout, std::cerr);
-}
+void addAdminCommand(CLI::App& root, int& exitCode) { addAdminCommand(root, exitCode, std::cout, std::cerr); }
 
 int runAdminCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"skirmish"};

@@ -40,8 +40,8 @@ int runScene(int scene, int frames, std::ostream& out, std::ostream& err) {
     return 1;
   }
   for (int i = 0; i < frames; ++i) world->step();
-  out << "scene " << scene << " '" << world->sceneName() << "': " << frames << " frames, "
-      << world->objectCount() << " objects, " << world->time().unscaledTime << " s\n";
+  out << "scene " << scene << " '" << world->sceneName() << "': " << frames << " frames, " << world->objectCount()
+      << " objects, " << world->time().unscaledTime << " s\n";
   return 0;
 }
 

@@ -92,8 +92,8 @@ nlohmann::json report(World& world) {
   return w;
 }
 
-int finish(const SimOptions& o, std::vector<World*> worlds, double simSeconds, double wallSeconds,
-           std::int64_t frames, std::ostream& out, std::ostream& err) {
+int finish(const SimOptions& o, std::vector<World*> worlds, double simSeconds, double wallSeconds, std::int64_t frames,
+           std::ostream& out, std::ostream& err) {
   nlohmann::json r;
   r["mode"] = o.mode;
   r["seed"] = o.seed;

@@ -19,12 +19,10 @@ const std::string kProject = "skirmish-newest";
 class BenchStore {
  public:
   BenchStore() {
-    std::string pattern =
-        (std::filesystem::path(SKIRMISH_BENCH_STORE_DIR) / "backend-bench-XXXXXX").string();
+    std::string pattern = (std::filesystem::path(SKIRMISH_BENCH_STORE_DIR) / "backend-bench-XXXXXX").string();
     dir_ = mkdtemp(pattern.data());
     auto opened = BackendCore::open(
-        {dir_ / "backend.sqlite", true, std::filesystem::path(SKIRMISH_ASSET_DIR) / "config"},
-        clock_);
+        {dir_ / "backend.sqlite", true, std::filesystem::path(SKIRMISH_ASSET_DIR) / "config"}, clock_);
     if (!opened) throw std::runtime_error(opened.error());
     core_ = std::move(opened).value();
   }
@@ -52,8 +50,7 @@ void BM_SignUps(benchmark::State& state) {
   BenchStore store;
   std::int64_t n = 0;
   for (auto _ : state) benchmark::DoNotOptimize(store.signUp("device-" + std::to_string(n++)));
-  state.counters["signups_per_second"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+  state.counters["signups_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SignUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -63,13 +60,11 @@ void BM_SignIns(benchmark::State& state) {
   for (int i = 0; i < kAccounts; ++i) store.signUp("device-" + std::to_string(i));
   std::int64_t n = 0;
   for (auto _ : state) {
-    auto r = store.core().call(
-        "",
-        SignInWithDeviceIdRequest{kProject, "device-" + std::to_string(n++ % kAccounts), false});
+    auto r =
+        store.core().call("", SignInWithDeviceIdRequest{kProject, "device-" + std::to_string(n++ % kAccounts), false});
     if (!r) state.SkipWithError(r.error().report().c_str());
   }
-  state.counters["signins_per_second"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+  state.counters["signins_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SignIns)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -99,8 +94,7 @@ void BM_Purchases(benchmark::State& state) {
     if (!r) state.SkipWithError(r.error().report().c_str());
     ++n;
   }
-  state.counters["purchases_per_second"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+  state.counters["purchases_per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Purchases)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -48,14 +48,16 @@ bool startBattle(Simulation& sim) {
     gm.matchTime[0] = 100000;
   }
   sim.client(0).loadLevel(arenaSceneIndex(GameMode::TeamFight));
-  return sim.runUntil([&] {
-    for (int i = 0; i < sim.size(); ++i) {
-      const ArenaManager* a = ArenaManager::instan(sim.world(i));
-      const MatchProperties* r = MatchProperties::instance(sim.world(i));
-      if (a == nullptr || !a->startedGame || r == nullptr || r->characters().size() < 10) return false;
-    }
-    return true;
-  }, 120.0);
+  return sim.runUntil(
+      [&] {
+        for (int i = 0; i < sim.size(); ++i) {
+          const ArenaManager* a = ArenaManager::instan(sim.world(i));
+          const MatchProperties* r = MatchProperties::instance(sim.world(i));
+          if (a == nullptr || !a->startedGame || r == nullptr || r->characters().size() < 10) return false;
+        }
+        return true;
+      },
+      120.0);
 }
 
 void BM_MatchFrame(benchmark::State& state) {
@@ -69,8 +71,8 @@ void BM_MatchFrame(benchmark::State& state) {
   for (auto _ : state) sim.step();
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
-  state.counters["frame_us"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 

@@ -7,10 +7,10 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/realtime/realtime_client.h"
-#include "platform/ui.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
+#include "platform/realtime/realtime_client.h"
+#include "platform/ui.h"
 
 namespace skirmish {
 namespace {

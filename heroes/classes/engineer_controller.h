@@ -13,9 +13,9 @@ class EngineerTurretController;
 class EngineerController : public CharacterControllerM {
  public:
   static constexpr const char* kSentryResource = "Characters/Robot/EngineerTurret";
-  static constexpr float kSentryAhead = 3.0f;     // units in front of the Engineer
-  static constexpr float kGroundSearch = 10.0f;   // units down from there
-  static constexpr float kSentryLift = 0.28f;     // above the ground that was hit
+  static constexpr float kSentryAhead = 3.0f;    // units in front of the Engineer
+  static constexpr float kGroundSearch = 10.0f;  // units down from there
+  static constexpr float kSentryLift = 0.28f;    // above the ground that was hit
   static constexpr float kGunDamageFactor = 3.0f;
 
   void configure(ConfigReader& config) override;
@@ -31,8 +31,8 @@ class EngineerController : public CharacterControllerM {
   // Places a sentry (owner only); a spot without ground hands the ultimate back at once.
   void Ultimate() override;
 
-  Ref<Damage> damageManager;     // the third-person wrench zone
-  Ref<Damage> damageManagerFPS;  // the first-person wrench zone
+  Ref<Damage> damageManager;             // the third-person wrench zone
+  Ref<Damage> damageManagerFPS;          // the first-person wrench zone
   Ref<EngineerTurretController> turret;  // the newest sentry; older ones stay until destroyed
   Ref<GameObject> wrenchFPS;
   float timeSwing = 0.5f;

@@ -239,7 +239,8 @@ void EngineerTurretController::_Shoot() {
     record->damage = damage;
   }
   if (flight != nullptr) flight->SpawnMuzzle(*muzzle);
-  if (AudioSource* source = audioSource.get(); source != nullptr && !shootSound.empty()) source->playOneShot(shootSound);
+  if (AudioSource* source = audioSource.get(); source != nullptr && !shootSound.empty())
+    source->playOneShot(shootSound);
 }
 
 void EngineerTurretController::CopyShoot() {

@@ -17,7 +17,8 @@ void FistFighter::awake() {
   CharacterControllerM::awake();
   const GameObject* fps = fistDamageFPS.get();
   const GameObject* tps = fistDamageTPS.get();
-  fists_.bind(fps != nullptr ? fps->getComponent<Damage>() : nullptr, tps != nullptr ? tps->getComponent<Damage>() : nullptr);
+  fists_.bind(fps != nullptr ? fps->getComponent<Damage>() : nullptr,
+              tps != nullptr ? tps->getComponent<Damage>() : nullptr);
 }
 
 void FistFighter::StartRun() {

@@ -27,8 +27,8 @@ class HeavyController : public FistFighter {
   void SwitchWeapon(int index) override;
 
   std::vector<Ref<GameObject>> shotPointsFPS;  // the first-person muzzles, fired in turn
-  std::string spin;  // spin-up, when fire goes down with the gun
-  std::string end;   // spin-down, when it goes up
+  std::string spin;                            // spin-up, when fire goes down with the gun
+  std::string end;                             // spin-down, when it goes up
 
  private:
   void launch(GameObject& muzzle);

@@ -122,7 +122,8 @@ void MedicController::switchBeamOn() {
     beam->setEndPoint(beamEnd(beam));
     beam->redraw();
   }
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get(); rpc != nullptr && mine()) rpc->SendSetMedicgunState(true);
+  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get(); rpc != nullptr && mine())
+    rpc->SendSetMedicgunState(true);
   playShotSound(kBeam);
 }
 

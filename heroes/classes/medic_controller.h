@@ -20,8 +20,8 @@ class MedicController : public CharacterControllerM {
  public:
   static constexpr int kBeam = 0;
   static constexpr int kGun = 1;
-  static constexpr float kLockRange = 30.0f;   // units: a new target is nearer than this
-  static constexpr float kKeepRange = 35.0f;   // units: a locked target is kept nearer than this
+  static constexpr float kLockRange = 30.0f;    // units: a new target is nearer than this
+  static constexpr float kKeepRange = 35.0f;    // units: a locked target is kept nearer than this
   static constexpr float kConeDegrees = 30.0f;  // either way of the Medic's forward axis
   static constexpr float kGunFactor = 3.0f;     // on CharacterStat.damage, in every view
   static constexpr float kAboveTarget = 2.0f;   // the beam ends this far above the target's feet
@@ -81,9 +81,9 @@ class MedicController : public CharacterControllerM {
   Routine FollowTarget();
 
   Ref<HealthController> targetHealth;
-  bool OffMedicgun = true;  // the third-person beam of a copy is off
-  bool beaming_ = false;    // the owner holds fire with the beam
-  RoutineHandle follow_;    // the copy's beam following its target
+  bool OffMedicgun = true;                     // the third-person beam of a copy is off
+  bool beaming_ = false;                       // the owner holds fire with the beam
+  RoutineHandle follow_;                       // the copy's beam following its target
   RateWindow healSteps_{kHealStepsPerSecond};  // the heals this copy's words make here
 };
 

@@ -19,8 +19,8 @@ class SpyController : public CharacterControllerM {
  public:
   static constexpr int kKnife = 0;
   static constexpr int kGun = 1;
-  static constexpr float kGunFactor = 0.75f;  // on CharacterStat.damage
-  static constexpr float kTick = 0.1f;        // seconds between checks of the invisibility's time
+  static constexpr float kGunFactor = 0.75f;       // on CharacterStat.damage
+  static constexpr float kTick = 0.1f;             // seconds between checks of the invisibility's time
   static constexpr float kKnifeCloseEarly = 0.1f;  // the first-person knife closes before the next stab
 
   void configure(ConfigReader& config) override;
@@ -42,8 +42,8 @@ class SpyController : public CharacterControllerM {
 
   bool invisible() const { return ultimated; }
 
-  Ref<Damage> damageManager;  // the third-person knife zone
-  Ref<Damage> damageFPS;      // the first-person knife zone (on `knifeFPS`)
+  Ref<Damage> damageManager;                // the third-person knife zone
+  Ref<Damage> damageFPS;                    // the first-person knife zone (on `knifeFPS`)
   std::vector<std::string> throwMaterials;  // the Spy's own look while invisible
   std::string botThrowMaterial;             // the look others (and bots) show
   Ref<GameObject> knifeFPS;

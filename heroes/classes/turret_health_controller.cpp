@@ -127,7 +127,8 @@ void TurretHealthController::TakeDamage(float damage, int otherCharacterID) {
   const bool fixes = entry != nullptr && !enemy && repairs(attacker);
   if (!enemy && !fixes) return;
   if (mine()) {
-    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>()) rpc->SendTakeDamage(damage, otherCharacterID);
+    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>())
+      rpc->SendTakeDamage(damage, otherCharacterID);
   }
   if (enemy) {
     hurt(damage, otherCharacterID, attacker);
@@ -208,7 +209,8 @@ void TurretHealthController::showFinished() {
 void TurretHealthController::complete(Character& by) {
   show(kFinished, true);
   if (mine()) {
-    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>()) rpc->SendBuildCompleted(by.playerID);
+    if (TurretRPC_Functions* rpc = gameObject().getComponent<TurretRPC_Functions>())
+      rpc->SendBuildCompleted(by.playerID);
   }
   BuildCompleted(by);
 }

@@ -6,22 +6,23 @@ namespace skirmish {
 
 std::string_view adResultName(AdResult result) {
   switch (result) {
-    case AdResult::Failed: return "Failed";
-    case AdResult::Skipped: return "Skipped";
-    case AdResult::Finished: return "Finished";
+    case AdResult::Failed:
+      return "Failed";
+    case AdResult::Skipped:
+      return "Skipped";
+    case AdResult::Finished:
+      return "Finished";
   }
   return "Failed";
 }
 
-AdsService::AdsService(World& world, AdsSettings settings)
-    : world_(world), settings_(std::move(settings)) {
+AdsService::AdsService(World& world, AdsSettings settings) : world_(world), settings_(std::move(settings)) {
   placements_.push_back({std::string(kInterstitialPlacement)});
   placements_.push_back({std::string(kRewardedPlacement)});
 }
 
 void AdsService::removeListener(const Component& listener) {
-  std::erase_if(listeners_,
-                [&](const Ref<Component>& r) { return r.get() == &listener || r.destroyed(); });
+  std::erase_if(listeners_, [&](const Ref<Component>& r) { return r.get() == &listener || r.destroyed(); });
 }
 
 void AdsService::initialize(std::string gameId, bool testMode) {
@@ -34,8 +35,8 @@ void AdsService::initialize(std::string gameId, bool testMode) {
 }
 
 AdsService::Placement* AdsService::find(std::string_view placement) {
-  auto it = std::find_if(placements_.begin(), placements_.end(),
-                         [&](const Placement& p) { return p.name == placement; });
+  auto it =
+      std::find_if(placements_.begin(), placements_.end(), [&](const Placement& p) { return p.name == placement; });
   return it == placements_.end() ? nullptr : &*it;
 }
 
@@ -97,10 +98,18 @@ void AdsService::tell(const Event& event) {
     auto* listener = dynamic_cast<AdsListener*>(ref.get());
     if (listener == nullptr) continue;  // destroyed by an earlier listener's call
     switch (event.kind) {
-      case Event::Kind::Ready: listener->onAdsReady(event.text); break;
-      case Event::Kind::Error: listener->onAdsError(event.text); break;
-      case Event::Kind::Start: listener->onAdsStart(event.text); break;
-      case Event::Kind::Finish: listener->onAdsFinish(event.text, event.result); break;
+      case Event::Kind::Ready:
+        listener->onAdsReady(event.text);
+        break;
+      case Event::Kind::Error:
+        listener->onAdsError(event.text);
+        break;
+      case Event::Kind::Start:
+        listener->onAdsStart(event.text);
+        break;
+      case Event::Kind::Finish:
+        listener->onAdsFinish(event.text, event.result);
+        break;
     }
   }
 }

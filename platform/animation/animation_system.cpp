@@ -41,7 +41,8 @@ void AnimationSystem::remove(Animator& animator) {
 }
 
 std::size_t AnimationSystem::animatorCount() const {
-  return static_cast<std::size_t>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a != nullptr; }));
+  return static_cast<std::size_t>(
+      std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a != nullptr; }));
 }
 
 AnimationSystem& addAnimation(World& world) {

@@ -65,7 +65,8 @@ void Animator::onDisable() { registerWithSystem(false); }
 void Animator::registerWithSystem(bool add) {
   AnimationSystem* system = world().system<AnimationSystem>();
   if (system == nullptr) {
-    if (add && firstWarning("#system")) warn("", "has no animation system in its world (addAnimation); it will not play");
+    if (add && firstWarning("#system"))
+      warn("", "has no animation system in its world (addAnimation); it will not play");
     return;
   }
   if (add) {
@@ -222,7 +223,8 @@ bool Animator::play(std::string_view stateName, int layer, float normalizedTime)
   const AnimatorLayer& def = controller_->layers()[static_cast<std::size_t>(layer)];
   LayerRun& run = layers_[static_cast<std::size_t>(layer)];
   run.state = state;
-  run.time = std::max(0.0f, normalizedTime) * lengthOf(clipOf(*controller_, def.states[static_cast<std::size_t>(state)]));
+  run.time =
+      std::max(0.0f, normalizedTime) * lengthOf(clipOf(*controller_, def.states[static_cast<std::size_t>(state)]));
   run.fresh = true;
   return true;
 }
@@ -299,16 +301,29 @@ bool Animator::conditionsHold(const AnimatorTransition& t, std::size_t layerInde
   const std::uint32_t layerBit = 1u << layerIndex;
   for (const AnimatorCondition& c : t.conditions) {
     const ParameterValue& v = values_[static_cast<std::size_t>(c.parameter)];
-    const bool isInt = controller_->parameters()[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Int;
+    const bool isInt =
+        controller_->parameters()[static_cast<std::size_t>(c.parameter)].type == AnimatorParameterType::Int;
     const float number = isInt ? static_cast<float>(v.i) : v.f;
     bool holds = false;
     switch (c.mode) {
-      case ConditionMode::If: holds = v.b && (v.usedBy & layerBit) == 0; break;
-      case ConditionMode::IfNot: holds = !v.b; break;
-      case ConditionMode::Greater: holds = number > c.threshold; break;
-      case ConditionMode::Less: holds = number < c.threshold; break;
-      case ConditionMode::Equals: holds = v.i == static_cast<int>(std::lround(c.threshold)); break;
-      case ConditionMode::NotEqual: holds = v.i != static_cast<int>(std::lround(c.threshold)); break;
+      case ConditionMode::If:
+        holds = v.b && (v.usedBy & layerBit) == 0;
+        break;
+      case ConditionMode::IfNot:
+        holds = !v.b;
+        break;
+      case ConditionMode::Greater:
+        holds = number > c.threshold;
+        break;
+      case ConditionMode::Less:
+        holds = number < c.threshold;
+        break;
+      case ConditionMode::Equals:
+        holds = v.i == static_cast<int>(std::lround(c.threshold));
+        break;
+      case ConditionMode::NotEqual:
+        holds = v.i != static_cast<int>(std::lround(c.threshold));
+        break;
     }
     if (!holds) return false;
   }
@@ -395,7 +410,8 @@ void Animator::collectEvents(const AnimationClip& clip, float from, float to, bo
   }
   // Every pass of the loop that the interval touches, in time order.
   const double first = std::floor(static_cast<double>(from) / clip.length);
-  const double last = std::min(std::floor(static_cast<double>(to) / clip.length), first + static_cast<double>(kMaxEventsPerFrame));
+  const double last =
+      std::min(std::floor(static_cast<double>(to) / clip.length), first + static_cast<double>(kMaxEventsPerFrame));
   for (double pass = first; pass <= last; pass += 1.0) {
     const float base = static_cast<float>(pass) * clip.length;
     for (const AnimationEvent& e : clip.events) {
@@ -431,7 +447,8 @@ void Animator::bindBones() {
     bones_[i] = {Ref<GameObject>(o), t.localPosition(), t.localRotation(), t.localScale()};
   }
   bonesBound_ = true;
-  if (!missing.empty() && firstWarning("#bones")) warn("", "finds no bones named " + missing + " below it; they stay still");
+  if (!missing.empty() && firstWarning("#bones"))
+    warn("", "finds no bones named " + missing + " below it; they stay still");
 }
 
 void Animator::restPose() {

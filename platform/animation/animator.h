@@ -92,13 +92,13 @@ class Animator final : public Component {
     float f = 0.0f;
     int i = 0;
     bool b = false;
-    float velocity = 0.0f;  // of the damped float
+    float velocity = 0.0f;     // of the damped float
     std::uint32_t usedBy = 0;  // layers whose transition took this trigger this frame
   };
   struct LayerRun {
     int state = 0;
-    float time = 0.0f;       // clip seconds since entering the state
-    bool fresh = true;       // entered since the last advance: events at its start time fire
+    float time = 0.0f;  // clip seconds since entering the state
+    bool fresh = true;  // entered since the last advance: events at its start time fire
     float weight = 1.0f;
   };
   struct BoneBinding {

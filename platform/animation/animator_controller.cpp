@@ -7,10 +7,14 @@ namespace skirmish {
 
 std::string_view parameterTypeName(AnimatorParameterType type) {
   switch (type) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -57,9 +61,12 @@ std::optional<ConditionMode> parseMode(const Json& j) {
 
 bool modeFits(ConditionMode mode, AnimatorParameterType type) {
   switch (type) {
-    case AnimatorParameterType::Trigger: return mode == ConditionMode::If;
-    case AnimatorParameterType::Bool: return mode == ConditionMode::If || mode == ConditionMode::IfNot;
-    case AnimatorParameterType::Float: return mode == ConditionMode::Greater || mode == ConditionMode::Less;
+    case AnimatorParameterType::Trigger:
+      return mode == ConditionMode::If;
+    case AnimatorParameterType::Bool:
+      return mode == ConditionMode::If || mode == ConditionMode::IfNot;
+    case AnimatorParameterType::Float:
+      return mode == ConditionMode::Greater || mode == ConditionMode::Less;
     case AnimatorParameterType::Int:
       return mode == ConditionMode::Greater || mode == ConditionMode::Less || mode == ConditionMode::Equals ||
              mode == ConditionMode::NotEqual;
@@ -303,8 +310,9 @@ class ControllerParser {
     for (std::size_t k = 0; k < m->size(); ++k) {
       const Json& name = (*m)[k];
       auto& bones = out_->bones_;
-      auto found = std::find_if(bones.begin(), bones.end(),
-                                [&](const AnimatedBone& b) { return name.is_string() && b.name == name.get<std::string>(); });
+      auto found = std::find_if(bones.begin(), bones.end(), [&](const AnimatedBone& b) {
+        return name.is_string() && b.name == name.get<std::string>();
+      });
       if (found == bones.end()) return fail(at(path + ".mask", k), "names no bone that a clip animates");
       layer.boneMask[static_cast<std::size_t>(found - bones.begin())] = true;
     }
@@ -313,7 +321,8 @@ class ControllerParser {
 
   bool states(const Json& j, const std::string& path, AnimatorLayer& layer) {
     auto list = j.find("states");
-    if (list == j.end() || !list->is_array() || list->empty()) return fail(path + ".states", "must be a non-empty list");
+    if (list == j.end() || !list->is_array() || list->empty())
+      return fail(path + ".states", "must be a non-empty list");
     for (std::size_t i = 0; i < list->size(); ++i) {
       const Json& s = (*list)[i];
       const std::string sPath = at(path + ".states", i);
@@ -394,7 +403,8 @@ class ControllerParser {
     if (!mode) return fail(path + ".mode", "must be if, ifNot, greater, less, equals or notEqual");
     const AnimatorParameterType type = out_->parameters_[static_cast<std::size_t>(out.parameter)].type;
     if (!modeFits(*mode, type)) {
-      return fail(path + ".mode", "does not fit the " + std::string(parameterTypeName(type)) + " parameter '" + name + "'");
+      return fail(path + ".mode",
+                  "does not fit the " + std::string(parameterTypeName(type)) + " parameter '" + name + "'");
     }
     out.mode = *mode;
     const bool needsThreshold = *mode != ConditionMode::If && *mode != ConditionMode::IfNot;

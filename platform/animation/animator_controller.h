@@ -38,8 +38,8 @@ struct AnimatorCondition {
 struct AnimatorTransition {
   int to = 0;  // state index in the same layer
   bool hasExitTime = false;
-  float exitTime = 0.0f;  // normalized time of the source state (1 = one clip length)
-  bool canTransitionToSelf = false;  // any-state transitions only
+  float exitTime = 0.0f;                      // normalized time of the source state (1 = one clip length)
+  bool canTransitionToSelf = false;           // any-state transitions only
   std::vector<AnimatorCondition> conditions;  // all must hold
 };
 
@@ -55,10 +55,10 @@ struct RotationKey {
 
 // The keys of one bone in one clip; an empty key list leaves that channel alone.
 struct BoneCurve {
-  int bone = 0;  // index into AnimatorController::bones()
-  std::vector<VectorKey> position;  // offset added to the rest position
+  int bone = 0;                       // index into AnimatorController::bones()
+  std::vector<VectorKey> position;    // offset added to the rest position
   std::vector<RotationKey> rotation;  // applied after the rest rotation
-  std::vector<VectorKey> scale;  // factor on the rest scale
+  std::vector<VectorKey> scale;       // factor on the rest scale
 };
 
 struct AnimationEvent {
@@ -77,8 +77,8 @@ struct AnimationClip {
 
 struct AnimatorState {
   std::string name;
-  int clip = -1;  // -1: an empty state of 1 s that poses nothing
-  float speed = 1.0f;  // >= 0
+  int clip = -1;                                // -1: an empty state of 1 s that poses nothing
+  float speed = 1.0f;                           // >= 0
   std::vector<AnimatorTransition> transitions;  // checked in order
 };
 

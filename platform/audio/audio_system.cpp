@@ -8,9 +8,8 @@
 namespace skirmish {
 
 int AudioSystem::playCount(std::string_view clip) const {
-  return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const AudioCue& c) {
-    return c.clip == clip && c.kind != AudioCueKind::Stop;
-  }));
+  return static_cast<int>(std::count_if(
+      log_.begin(), log_.end(), [&](const AudioCue& c) { return c.clip == clip && c.kind != AudioCueKind::Stop; }));
 }
 
 void AudioSystem::setClipLength(std::string clip, float seconds) {

@@ -3,8 +3,8 @@
 namespace skirmish {
 
 BackendError unreadableReply(std::string_view operation, const Status& problem) {
-  BackendError error = backendError(BackendErrorCode::Unavailable,
-                                    "the backend's reply was unreadable: " + problem.error());
+  BackendError error =
+      backendError(BackendErrorCode::Unavailable, "the backend's reply was unreadable: " + problem.error());
   error.operation = std::string(operation);
   return error;
 }

@@ -15,8 +15,7 @@ using Code = BackendErrorCode;
 constexpr std::size_t kTicketBytes = 32;  // 256 bits
 constexpr std::size_t kMaxTicketLength = 2 * kTicketBytes;
 
-bool withinInterval(const std::optional<BackendTime>& last, BackendTime now,
-                    std::chrono::seconds interval) {
+bool withinInterval(const std::optional<BackendTime>& last, BackendTime now, std::chrono::seconds interval) {
   return last && now - *last < interval;
 }
 
@@ -42,8 +41,8 @@ std::map<std::string, std::string> selectKeys(std::map<std::string, std::string>
 
 }  // namespace
 
-BackendCore::BackendCore(std::unique_ptr<BackendStore> store,
-                         std::shared_ptr<const BackendClock> clock, BackendCoreOptions options)
+BackendCore::BackendCore(std::unique_ptr<BackendStore> store, std::shared_ptr<const BackendClock> clock,
+                         BackendCoreOptions options)
     : store_(std::move(store)), clock_(std::move(clock)), options_(options) {}
 
 Result<std::unique_ptr<BackendCore>> BackendCore::open(const BackendStoreOptions& storeOptions,
@@ -91,8 +90,8 @@ BackendResult<BackendCore::Session> BackendCore::authenticate(std::string_view t
 
 // ---------------------------------------------------------------- sign-in
 
-BackendResult<SignInReply> BackendCore::signIn(std::string_view projectId, IdentityKind kind,
-                                               std::string_view id, bool create) {
+BackendResult<SignInReply> BackendCore::signIn(std::string_view projectId, IdentityKind kind, std::string_view id,
+                                               bool create) {
   if (Status s = checkPlainId(projectId, "ProjectId"); !s) return invalidRequest(s);
   if (Status s = checkIdentity(id, kind == IdentityKind::Device ? "DeviceId" : "CustomId"); !s) {
     return invalidRequest(s);
@@ -111,8 +110,7 @@ BackendResult<SignInReply> BackendCore::signIn(std::string_view projectId, Ident
       do {
         reply.accountId = randomId();
       } while (store_->account(reply.accountId));
-      store_->insertAccount(
-          AccountRecord{reply.accountId, std::string(projectId), {}, now, {}, {}, {}});
+      store_->insertAccount(AccountRecord{reply.accountId, std::string(projectId), {}, now, {}, {}, {}});
       store_->insertIdentity(projectId, kind, idDigest, reply.accountId);
       reply.newlyCreated = true;
     }
@@ -134,8 +132,7 @@ BackendResult<SignInReply> BackendCore::call(std::string_view, const SignInWithC
 
 // ---------------------------------------------------------------- profile and data
 
-BackendResult<PlayerProfileReply> BackendCore::call(std::string_view ticket,
-                                                    const GetPlayerProfileRequest& r) {
+BackendResult<PlayerProfileReply> BackendCore::call(std::string_view ticket, const GetPlayerProfileRequest& r) {
   if (!r.accountId.empty()) {
     if (Status s = checkPlainId(r.accountId, "AccountId"); !s) return invalidRequest(s);
   }
@@ -149,25 +146,22 @@ BackendResult<PlayerProfileReply> BackendCore::call(std::string_view ticket,
       });
 }
 
-BackendResult<UpdateDisplayNameReply> BackendCore::call(std::string_view ticket,
-                                                        const UpdateDisplayNameRequest& r) {
+BackendResult<UpdateDisplayNameReply> BackendCore::call(std::string_view ticket, const UpdateDisplayNameRequest& r) {
   if (Status s = checkDisplayName(r.displayName); !s) return invalidRequest(s);
-  return withSession<UpdateDisplayNameReply>(
-      ticket, Kind::Write, [&](const Session& s) -> BackendResult<UpdateDisplayNameReply> {
-        auto holder = store_->accountWithName(s.projectId, r.displayName);
-        if (holder && *holder != s.accountId) {
-          return backendError(Code::NameNotAvailable, "Name not available");
-        }
-        store_->setDisplayName(s.accountId, r.displayName);
-        return UpdateDisplayNameReply{r.displayName};
-      });
+  return withSession<UpdateDisplayNameReply>(ticket, Kind::Write,
+                                             [&](const Session& s) -> BackendResult<UpdateDisplayNameReply> {
+                                               auto holder = store_->accountWithName(s.projectId, r.displayName);
+                                               if (holder && *holder != s.accountId) {
+                                                 return backendError(Code::NameNotAvailable, "Name not available");
+                                               }
+                                               store_->setDisplayName(s.accountId, r.displayName);
+                                               return UpdateDisplayNameReply{r.displayName};
+                                             });
 }
 
-BackendResult<UpdatePlayerDataReply> BackendCore::call(std::string_view ticket,
-                                                       const UpdatePlayerDataRequest& r) {
+BackendResult<UpdatePlayerDataReply> BackendCore::call(std::string_view ticket, const UpdatePlayerDataRequest& r) {
   if (r.data.size() > kMaxKeysPerRequest) {
-    return invalidRequest(
-        Status::failure("at most " + std::to_string(kMaxKeysPerRequest) + " keys per update"));
+    return invalidRequest(Status::failure("at most " + std::to_string(kMaxKeysPerRequest) + " keys per update"));
   }
   for (const auto& [key, value] : r.data) {
     if (Status s = checkDataKey(key); !s) return invalidRequest(s);
@@ -179,58 +173,49 @@ BackendResult<UpdatePlayerDataReply> BackendCore::call(std::string_view ticket,
         std::size_t keys = current.size();
         for (const auto& entry : r.data) keys += current.count(entry.first) == 0 ? 1 : 0;
         if (keys > kMaxPlayerDataKeys) {
-          return invalidRequest(Status::failure("player data may hold at most " +
-                                                std::to_string(kMaxPlayerDataKeys) + " keys"));
+          return invalidRequest(
+              Status::failure("player data may hold at most " + std::to_string(kMaxPlayerDataKeys) + " keys"));
         }
         for (const auto& [key, value] : r.data) store_->setPlayerValue(s.accountId, key, value);
         return UpdatePlayerDataReply{};
       });
 }
 
-BackendResult<GetPlayerDataReply> BackendCore::call(std::string_view ticket,
-                                                    const GetPlayerDataRequest& r) {
+BackendResult<GetPlayerDataReply> BackendCore::call(std::string_view ticket, const GetPlayerDataRequest& r) {
   if (Status s = checkKeys(r.keys); !s) return invalidRequest(s);
-  return withSession<GetPlayerDataReply>(
-      ticket, Kind::Read, [&](const Session& s) -> BackendResult<GetPlayerDataReply> {
-        auto all = store_->playerData(s.accountId);
-        if (all.empty()) return GetPlayerDataReply{std::nullopt};
-        return GetPlayerDataReply{selectKeys(std::move(all), r.keys)};
-      });
-}
-
-BackendResult<GetTitleDataReply> BackendCore::call(std::string_view ticket,
-                                                   const GetTitleDataRequest& r) {
-  if (Status s = checkKeys(r.keys); !s) return invalidRequest(s);
-  return withSession<GetTitleDataReply>(
-      ticket, Kind::Read, [&](const Session& s) -> BackendResult<GetTitleDataReply> {
-        return GetTitleDataReply{selectKeys(store_->titleData(s.projectId), r.keys)};
-      });
-}
-
-BackendResult<GetServerTimeReply> BackendCore::call(std::string_view ticket,
-                                                    const GetServerTimeRequest&) {
-  return withSession<GetServerTimeReply>(ticket, Kind::Read,
-                                         [&](const Session&) -> BackendResult<GetServerTimeReply> {
-                                           return GetServerTimeReply{clock_->now()};
+  return withSession<GetPlayerDataReply>(ticket, Kind::Read,
+                                         [&](const Session& s) -> BackendResult<GetPlayerDataReply> {
+                                           auto all = store_->playerData(s.accountId);
+                                           if (all.empty()) return GetPlayerDataReply{std::nullopt};
+                                           return GetPlayerDataReply{selectKeys(std::move(all), r.keys)};
                                          });
+}
+
+BackendResult<GetTitleDataReply> BackendCore::call(std::string_view ticket, const GetTitleDataRequest& r) {
+  if (Status s = checkKeys(r.keys); !s) return invalidRequest(s);
+  return withSession<GetTitleDataReply>(ticket, Kind::Read, [&](const Session& s) -> BackendResult<GetTitleDataReply> {
+    return GetTitleDataReply{selectKeys(store_->titleData(s.projectId), r.keys)};
+  });
+}
+
+BackendResult<GetServerTimeReply> BackendCore::call(std::string_view ticket, const GetServerTimeRequest&) {
+  return withSession<GetServerTimeReply>(ticket, Kind::Read, [&](const Session&) -> BackendResult<GetServerTimeReply> {
+    return GetServerTimeReply{clock_->now()};
+  });
 }
 
 // ---------------------------------------------------------------- economy
 
-BackendResult<GetCatalogueReply> BackendCore::call(std::string_view ticket,
-                                                   const GetCatalogueRequest&) {
-  return withSession<GetCatalogueReply>(ticket, Kind::Read,
-                                        [&](const Session& s) -> BackendResult<GetCatalogueReply> {
-                                          return GetCatalogueReply{store_->catalogue(s.projectId)};
-                                        });
+BackendResult<GetCatalogueReply> BackendCore::call(std::string_view ticket, const GetCatalogueRequest&) {
+  return withSession<GetCatalogueReply>(ticket, Kind::Read, [&](const Session& s) -> BackendResult<GetCatalogueReply> {
+    return GetCatalogueReply{store_->catalogue(s.projectId)};
+  });
 }
 
-BackendResult<GetInventoryReply> BackendCore::call(std::string_view ticket,
-                                                   const GetInventoryRequest&) {
-  return withSession<GetInventoryReply>(
-      ticket, Kind::Read, [&](const Session& s) -> BackendResult<GetInventoryReply> {
-        return GetInventoryReply{store_->inventory(s.accountId), store_->balances(s.accountId)};
-      });
+BackendResult<GetInventoryReply> BackendCore::call(std::string_view ticket, const GetInventoryRequest&) {
+  return withSession<GetInventoryReply>(ticket, Kind::Read, [&](const Session& s) -> BackendResult<GetInventoryReply> {
+    return GetInventoryReply{store_->inventory(s.accountId), store_->balances(s.accountId)};
+  });
 }
 
 std::int64_t BackendCore::titleNumber(std::string_view projectId, std::string_view key) {
@@ -238,8 +223,7 @@ std::int64_t BackendCore::titleNumber(std::string_view projectId, std::string_vi
   return text ? parseUnsigned16(*text).value_or(0) : 0;
 }
 
-BackendResult<AddCurrencyReply> BackendCore::call(std::string_view ticket,
-                                                  const AddCurrencyRequest& r) {
+BackendResult<AddCurrencyReply> BackendCore::call(std::string_view ticket, const AddCurrencyRequest& r) {
   if (Status s = checkCurrency(r.currency); !s) return invalidRequest(s);
   if (r.amount < 0) return invalidRequest(Status::failure("Amount must not be negative"));
   if (r.reason == GrantReason::Match) {
@@ -255,28 +239,24 @@ BackendResult<AddCurrencyReply> BackendCore::call(std::string_view ticket,
   });
 }
 
-BackendResult<AddCurrencyReply> BackendCore::grantMatchCoins(const Session& s,
-                                                             const AddCurrencyRequest& r) {
+BackendResult<AddCurrencyReply> BackendCore::grantMatchCoins(const Session& s, const AddCurrencyRequest& r) {
   const std::int64_t balance = store_->balance(s.accountId, kCoins);
   // A repeat of an applied token is a retry of a lost reply: answer, change nothing.
   if (store_->matchTokenApplied(s.accountId, r.matchToken)) {
     return AddCurrencyReply{std::string(kCoins), balance, 0};
   }
-  const std::int64_t limit = std::max({kImpostorCoinsPerMatch, kMinCoinsPerMatch,
-                                       titleNumber(s.projectId, title_keys::kMaxCoinPerMatch)});
+  const std::int64_t limit =
+      std::max({kImpostorCoinsPerMatch, kMinCoinsPerMatch, titleNumber(s.projectId, title_keys::kMaxCoinPerMatch)});
   if (r.amount < 1 || r.amount > limit) {
-    return backendError(Code::GrantRefused,
-                        "a match pays from 1 to " + std::to_string(limit) + " coins");
+    return backendError(Code::GrantRefused, "a match pays from 1 to " + std::to_string(limit) + " coins");
   }
   const BackendTime now = clock_->now();
   if (withinInterval(store_->account(s.accountId)->matchGrantAt, now, kMatchGrantInterval)) {
     return backendError(Code::RateLimited, "coins for a match were granted less than " +
-                                               std::to_string(kMatchGrantInterval.count()) +
-                                               " s ago");
+                                               std::to_string(kMatchGrantInterval.count()) + " s ago");
   }
   if (balance + r.amount > kMaxBalance) {
-    return backendError(Code::BalanceLimit,
-                        "the coin balance would pass " + std::to_string(kMaxBalance));
+    return backendError(Code::BalanceLimit, "the coin balance would pass " + std::to_string(kMaxBalance));
   }
   store_->setBalance(s.accountId, kCoins, balance + r.amount);
   store_->insertMatchToken(s.accountId, r.matchToken, r.amount, now);
@@ -284,17 +264,14 @@ BackendResult<AddCurrencyReply> BackendCore::grantMatchCoins(const Session& s,
   return AddCurrencyReply{std::string(kCoins), balance + r.amount, r.amount};
 }
 
-BackendResult<AddCurrencyReply> BackendCore::grantDiamonds(const Session& s,
-                                                           const AddCurrencyRequest& r) {
+BackendResult<AddCurrencyReply> BackendCore::grantDiamonds(const Session& s, const AddCurrencyRequest& r) {
   const bool daily = r.reason == GrantReason::DailyReward;
   const std::string_view what = daily ? "the daily reward" : "a video reward";
   const std::int64_t configured =
       titleNumber(s.projectId, daily ? title_keys::kDiamondsDaily : title_keys::kDiamondPerAds);
-  if (configured == 0)
-    return backendError(Code::GrantRefused, std::string(what) + " is not configured");
+  if (configured == 0) return backendError(Code::GrantRefused, std::string(what) + " is not configured");
   if (r.amount != configured) {
-    return backendError(Code::GrantRefused,
-                        std::string(what) + " is " + std::to_string(configured) + " diamonds");
+    return backendError(Code::GrantRefused, std::string(what) + " is " + std::to_string(configured) + " diamonds");
   }
   const BackendTime now = clock_->now();
   const AccountRecord account = *store_->account(s.accountId);
@@ -303,13 +280,11 @@ BackendResult<AddCurrencyReply> BackendCore::grantDiamonds(const Session& s,
   }
   if (!daily && withinInterval(account.videoRewardAt, now, kVideoRewardInterval)) {
     return backendError(Code::RateLimited, "a video reward was granted less than " +
-                                               std::to_string(kVideoRewardInterval.count()) +
-                                               " s ago");
+                                               std::to_string(kVideoRewardInterval.count()) + " s ago");
   }
   const std::int64_t balance = store_->balance(s.accountId, kDiamonds);
   if (balance + r.amount > kMaxBalance) {
-    return backendError(Code::BalanceLimit,
-                        "the diamond balance would pass " + std::to_string(kMaxBalance));
+    return backendError(Code::BalanceLimit, "the diamond balance would pass " + std::to_string(kMaxBalance));
   }
   store_->setBalance(s.accountId, kDiamonds, balance + r.amount);
   if (daily)
@@ -319,45 +294,38 @@ BackendResult<AddCurrencyReply> BackendCore::grantDiamonds(const Session& s,
   return AddCurrencyReply{std::string(kDiamonds), balance + r.amount, r.amount};
 }
 
-BackendResult<PurchaseItemReply> BackendCore::call(std::string_view ticket,
-                                                   const PurchaseItemRequest& r) {
+BackendResult<PurchaseItemReply> BackendCore::call(std::string_view ticket, const PurchaseItemRequest& r) {
   if (Status s = checkPlainId(r.itemId, "ItemId"); !s) return invalidRequest(s);
   if (Status s = checkCurrency(r.currency); !s) return invalidRequest(s);
   if (r.price < 0) return invalidRequest(Status::failure("Price must not be negative"));
-  return withSession<PurchaseItemReply>(
-      ticket, Kind::Write, [&](const Session& s) -> BackendResult<PurchaseItemReply> {
-        const auto item = store_->catalogueItem(s.projectId, r.itemId);
-        if (!item) {
-          return backendError(Code::ItemNotFound,
-                              "item " + inQuotes(r.itemId) + " is not in the catalogue");
-        }
-        const auto price = item->price(r.currency);
-        if (!price) {
-          return backendError(
-              Code::CurrencyNotAccepted,
-              "item " + inQuotes(r.itemId) + " cannot be bought with " + r.currency);
-        }
-        if (*price != r.price) {
-          return backendError(Code::PriceMismatch, "item " + inQuotes(r.itemId) + " costs " +
-                                                       std::to_string(*price) + " " + r.currency +
-                                                       ", not " + std::to_string(r.price));
-        }
-        if (store_->owns(s.accountId, r.itemId)) {
-          return backendError(Code::AlreadyOwned,
-                              "item " + inQuotes(r.itemId) + " is owned already");
-        }
-        const std::int64_t balance = store_->balance(s.accountId, r.currency);
-        if (balance < *price) {
-          return backendError(
-              Code::InsufficientFunds,
-              "not enough " + r.currency + ": the balance is " + std::to_string(balance));
-        }
-        ItemInstance bought{randomId(),    item->itemId, item->itemClass, item->displayName,
-                            clock_->now(), r.currency,   *price};
-        store_->insertItem(s.accountId, bought);
-        store_->setBalance(s.accountId, r.currency, balance - *price);
-        return PurchaseItemReply{{std::move(bought)}, r.currency, balance - *price};
-      });
+  return withSession<PurchaseItemReply>(ticket, Kind::Write, [&](const Session& s) -> BackendResult<PurchaseItemReply> {
+    const auto item = store_->catalogueItem(s.projectId, r.itemId);
+    if (!item) {
+      return backendError(Code::ItemNotFound, "item " + inQuotes(r.itemId) + " is not in the catalogue");
+    }
+    const auto price = item->price(r.currency);
+    if (!price) {
+      return backendError(Code::CurrencyNotAccepted,
+                          "item " + inQuotes(r.itemId) + " cannot be bought with " + r.currency);
+    }
+    if (*price != r.price) {
+      return backendError(Code::PriceMismatch, "item " + inQuotes(r.itemId) + " costs " + std::to_string(*price) + " " +
+                                                   r.currency + ", not " + std::to_string(r.price));
+    }
+    if (store_->owns(s.accountId, r.itemId)) {
+      return backendError(Code::AlreadyOwned, "item " + inQuotes(r.itemId) + " is owned already");
+    }
+    const std::int64_t balance = store_->balance(s.accountId, r.currency);
+    if (balance < *price) {
+      return backendError(Code::InsufficientFunds,
+                          "not enough " + r.currency + ": the balance is " + std::to_string(balance));
+    }
+    ItemInstance bought{randomId(),    item->itemId, item->itemClass, item->displayName,
+                        clock_->now(), r.currency,   *price};
+    store_->insertItem(s.accountId, bought);
+    store_->setBalance(s.accountId, r.currency, balance - *price);
+    return PurchaseItemReply{{std::move(bought)}, r.currency, balance - *price};
+  });
 }
 
 Status BackendCore::checkHealth() {

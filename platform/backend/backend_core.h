@@ -39,10 +39,8 @@ class BackendCore {
   BackendResult<SignInReply> call(std::string_view ticket, const SignInWithDeviceIdRequest& r);
   BackendResult<SignInReply> call(std::string_view ticket, const SignInWithCustomIdRequest& r);
   BackendResult<PlayerProfileReply> call(std::string_view ticket, const GetPlayerProfileRequest& r);
-  BackendResult<UpdateDisplayNameReply> call(std::string_view ticket,
-                                             const UpdateDisplayNameRequest& r);
-  BackendResult<UpdatePlayerDataReply> call(std::string_view ticket,
-                                            const UpdatePlayerDataRequest& r);
+  BackendResult<UpdateDisplayNameReply> call(std::string_view ticket, const UpdateDisplayNameRequest& r);
+  BackendResult<UpdatePlayerDataReply> call(std::string_view ticket, const UpdatePlayerDataRequest& r);
   BackendResult<GetPlayerDataReply> call(std::string_view ticket, const GetPlayerDataRequest& r);
   BackendResult<GetTitleDataReply> call(std::string_view ticket, const GetTitleDataRequest& r);
   BackendResult<GetServerTimeReply> call(std::string_view ticket, const GetServerTimeRequest& r);
@@ -61,8 +59,7 @@ class BackendCore {
     std::string accountId;
     std::string projectId;
   };
-  BackendResult<SignInReply> signIn(std::string_view projectId, IdentityKind kind,
-                                    std::string_view id, bool create);
+  BackendResult<SignInReply> signIn(std::string_view projectId, IdentityKind kind, std::string_view id, bool create);
   BackendResult<Session> authenticate(std::string_view ticket);
   // Runs `body` in one transaction and turns store failures into StoreFailure errors.
   template <class T, class Body>

@@ -19,8 +19,8 @@ BackendResult<T> BackendOperator::transact(Kind kind, std::string_view projectId
     if (!projectId.empty() && !store_.hasProject(projectId)) {
       std::string known;
       for (const auto& p : store_.projectIds()) known += (known.empty() ? "" : ", ") + p;
-      return backendError(Code::UnknownProject, "unknown project " + inQuotes(projectId) +
-                                                    " (the store has " + known + ")");
+      return backendError(Code::UnknownProject,
+                          "unknown project " + inQuotes(projectId) + " (the store has " + known + ")");
     }
     BackendResult<T> result = body();
     if (result.ok()) tx.commit();
@@ -32,8 +32,7 @@ BackendResult<T> BackendOperator::transact(Kind kind, std::string_view projectId
 
 BackendResult<std::vector<std::string>> BackendOperator::projects() {
   return transact<std::vector<std::string>>(
-      Kind::Read, {},
-      [&]() -> BackendResult<std::vector<std::string>> { return store_.projectIds(); });
+      Kind::Read, {}, [&]() -> BackendResult<std::vector<std::string>> { return store_.projectIds(); });
 }
 
 BackendResult<std::string> BackendOperator::newestProject() {
@@ -43,15 +42,12 @@ BackendResult<std::string> BackendOperator::newestProject() {
   return all->back();
 }
 
-BackendResult<std::map<std::string, std::string>> BackendOperator::titleData(
-    std::string_view projectId) {
+BackendResult<std::map<std::string, std::string>> BackendOperator::titleData(std::string_view projectId) {
   using Map = std::map<std::string, std::string>;
-  return transact<Map>(Kind::Read, projectId,
-                       [&]() -> BackendResult<Map> { return store_.titleData(projectId); });
+  return transact<Map>(Kind::Read, projectId, [&]() -> BackendResult<Map> { return store_.titleData(projectId); });
 }
 
-BackendResult<std::string> BackendOperator::setTitleValue(std::string_view projectId,
-                                                          std::string_view key,
+BackendResult<std::string> BackendOperator::setTitleValue(std::string_view projectId, std::string_view key,
                                                           std::string_view value) {
   if (Status s = checkTitleValue(key, value); !s) return invalidRequest(s);
   return transact<std::string>(Kind::Write, projectId, [&]() -> BackendResult<std::string> {
@@ -62,17 +58,15 @@ BackendResult<std::string> BackendOperator::setTitleValue(std::string_view proje
 
 BackendResult<std::vector<CatalogueItem>> BackendOperator::catalogue(std::string_view projectId) {
   using Items = std::vector<CatalogueItem>;
-  return transact<Items>(Kind::Read, projectId,
-                         [&]() -> BackendResult<Items> { return store_.catalogue(projectId); });
+  return transact<Items>(Kind::Read, projectId, [&]() -> BackendResult<Items> { return store_.catalogue(projectId); });
 }
 
-BackendResult<CatalogueItem> BackendOperator::setCatalogueItem(std::string_view projectId,
-                                                               std::string_view itemId,
+BackendResult<CatalogueItem> BackendOperator::setCatalogueItem(std::string_view projectId, std::string_view itemId,
                                                                const CatalogueItemChange& change) {
   if (Status s = checkPlainId(itemId, "ItemId"); !s) return invalidRequest(s);
   return transact<CatalogueItem>(Kind::Write, projectId, [&]() -> BackendResult<CatalogueItem> {
-    CatalogueItem item = store_.catalogueItem(projectId, itemId)
-                             .value_or(CatalogueItem{std::string(itemId), {}, {}, {}, {}, {}});
+    CatalogueItem item =
+        store_.catalogueItem(projectId, itemId).value_or(CatalogueItem{std::string(itemId), {}, {}, {}, {}, {}});
     if (change.itemClass) item.itemClass = *change.itemClass;
     if (change.displayName) item.displayName = *change.displayName;
     if (change.description) item.description = *change.description;
@@ -86,9 +80,9 @@ BackendResult<CatalogueItem> BackendOperator::setCatalogueItem(std::string_view 
   });
 }
 
-BackendResult<std::string> BackendOperator::createPlayer(
-    std::string_view projectId, std::string_view deviceId, std::string_view displayName,
-    const std::map<std::string, std::string>& playerData) {
+BackendResult<std::string> BackendOperator::createPlayer(std::string_view projectId, std::string_view deviceId,
+                                                         std::string_view displayName,
+                                                         const std::map<std::string, std::string>& playerData) {
   if (Status s = checkIdentity(deviceId, "device id"); !s) return invalidRequest(s);
   if (Status s = checkDisplayName(displayName); !s) return invalidRequest(s);
   for (const auto& [key, value] : playerData) {
@@ -98,8 +92,7 @@ BackendResult<std::string> BackendOperator::createPlayer(
   return transact<std::string>(Kind::Write, projectId, [&]() -> BackendResult<std::string> {
     const Digest idDigest = sha256(deviceId);
     if (store_.accountForIdentity(projectId, IdentityKind::Device, idDigest)) {
-      return invalidRequest(
-          Status::failure("that device id has an account in this project already"));
+      return invalidRequest(Status::failure("that device id has an account in this project already"));
     }
     if (store_.accountWithName(projectId, displayName)) {
       return backendError(Code::NameNotAvailable, "Name not available");
@@ -108,31 +101,27 @@ BackendResult<std::string> BackendOperator::createPlayer(
     do {
       accountId = randomId();
     } while (store_.account(accountId));
-    store_.insertAccount(AccountRecord{
-        accountId, std::string(projectId), std::string(displayName), clock_.now(), {}, {}, {}});
+    store_.insertAccount(
+        AccountRecord{accountId, std::string(projectId), std::string(displayName), clock_.now(), {}, {}, {}});
     store_.insertIdentity(projectId, IdentityKind::Device, idDigest, accountId);
     for (const auto& [key, value] : playerData) store_.setPlayerValue(accountId, key, value);
     return accountId;
   });
 }
 
-BackendResult<std::string> BackendOperator::findPlayer(std::string_view projectId,
-                                                       std::string_view nameOrAccountId) {
+BackendResult<std::string> BackendOperator::findPlayer(std::string_view projectId, std::string_view nameOrAccountId) {
   return transact<std::string>(Kind::Read, projectId, [&]() -> BackendResult<std::string> {
-    if (auto account = store_.account(nameOrAccountId);
-        account && account->projectId == projectId) {
+    if (auto account = store_.account(nameOrAccountId); account && account->projectId == projectId) {
       return account->accountId;
     }
     if (auto byName = store_.accountWithName(projectId, nameOrAccountId)) return *byName;
-    return backendError(Code::AccountNotFound,
-                        "no player " + inQuotes(nameOrAccountId) +
-                            " (neither an account id nor a display name) in " +
-                            std::string(projectId));
+    return backendError(Code::AccountNotFound, "no player " + inQuotes(nameOrAccountId) +
+                                                   " (neither an account id nor a display name) in " +
+                                                   std::string(projectId));
   });
 }
 
-BackendResult<PlayerSummary> BackendOperator::player(std::string_view projectId,
-                                                     std::string_view accountId) {
+BackendResult<PlayerSummary> BackendOperator::player(std::string_view projectId, std::string_view accountId) {
   return transact<PlayerSummary>(Kind::Read, projectId, [&]() -> BackendResult<PlayerSummary> {
     auto account = store_.account(accountId);
     if (!account || account->projectId != projectId) {
@@ -143,15 +132,13 @@ BackendResult<PlayerSummary> BackendOperator::player(std::string_view projectId,
   });
 }
 
-BackendResult<std::int64_t> BackendOperator::grant(std::string_view projectId,
-                                                   std::string_view accountId,
+BackendResult<std::int64_t> BackendOperator::grant(std::string_view projectId, std::string_view accountId,
                                                    std::string_view currency, std::int64_t amount,
-                                                   std::string_view reason,
-                                                   std::string_view operatorName) {
+                                                   std::string_view reason, std::string_view operatorName) {
   if (Status s = checkCurrency(currency); !s) return invalidRequest(s);
   if (amount == 0 || amount > kMaxBalance || amount < -kMaxBalance) {
-    return invalidRequest(Status::failure("the amount must be non-zero and at most " +
-                                          std::to_string(kMaxBalance) + " either way"));
+    return invalidRequest(
+        Status::failure("the amount must be non-zero and at most " + std::to_string(kMaxBalance) + " either way"));
   }
   if (reason.empty()) return invalidRequest(Status::failure("a reason is required"));
   if (Status s = checkDataValue("reason", reason); !s) return invalidRequest(s);
@@ -164,14 +151,12 @@ BackendResult<std::int64_t> BackendOperator::grant(std::string_view projectId,
     const std::int64_t after = balance + amount;
     if (after < 0 || after > kMaxBalance) {
       return backendError(Code::BalanceLimit, "the " + std::string(currency) + " balance is " +
-                                                  std::to_string(balance) +
-                                                  "; it must stay within 0 and " +
+                                                  std::to_string(balance) + "; it must stay within 0 and " +
                                                   std::to_string(kMaxBalance));
     }
     store_.setBalance(accountId, currency, after);
-    store_.insertOperatorGrant(OperatorGrantRecord{std::string(accountId), std::string(currency),
-                                                   amount, after, std::string(reason),
-                                                   std::string(operatorName), clock_.now()});
+    store_.insertOperatorGrant(OperatorGrantRecord{std::string(accountId), std::string(currency), amount, after,
+                                                   std::string(reason), std::string(operatorName), clock_.now()});
     return after;
   });
 }

@@ -47,8 +47,7 @@ class BackendOperator {
   BackendResult<std::string> newestProject();
 
   BackendResult<std::map<std::string, std::string>> titleData(std::string_view projectId);
-  BackendResult<std::string> setTitleValue(std::string_view projectId, std::string_view key,
-                                           std::string_view value);
+  BackendResult<std::string> setTitleValue(std::string_view projectId, std::string_view key, std::string_view value);
 
   BackendResult<std::vector<CatalogueItem>> catalogue(std::string_view projectId);
   // Creates or changes one item; returns it as stored.
@@ -61,14 +60,12 @@ class BackendOperator {
                                           std::string_view displayName,
                                           const std::map<std::string, std::string>& playerData);
   // An account id of the project, else the account holding that display name.
-  BackendResult<std::string> findPlayer(std::string_view projectId,
-                                        std::string_view nameOrAccountId);
+  BackendResult<std::string> findPlayer(std::string_view projectId, std::string_view nameOrAccountId);
   BackendResult<PlayerSummary> player(std::string_view projectId, std::string_view accountId);
   // Adds `amount` (negative takes) within [0, 2^31 - 1]; recorded with the reason and the
   // operator's name. Returns the new balance.
-  BackendResult<std::int64_t> grant(std::string_view projectId, std::string_view accountId,
-                                    std::string_view currency, std::int64_t amount,
-                                    std::string_view reason, std::string_view operatorName);
+  BackendResult<std::int64_t> grant(std::string_view projectId, std::string_view accountId, std::string_view currency,
+                                    std::int64_t amount, std::string_view reason, std::string_view operatorName);
 
  private:
   template <class T, class Body>

@@ -8,9 +8,7 @@ namespace {
 
 using Kind = SqliteTransaction::Kind;
 
-std::string_view kindName(IdentityKind kind) {
-  return kind == IdentityKind::Device ? "device" : "custom";
-}
+std::string_view kindName(IdentityKind kind) { return kind == IdentityKind::Device ? "device" : "custom"; }
 
 std::optional<std::int64_t> optionalInteger(const SqliteStatement& s, int column) {
   if (s.isNull(column)) return std::nullopt;
@@ -51,16 +49,16 @@ Result<std::unique_ptr<BackendStore>> BackendStore::open(const BackendStoreOptio
   try {
     if (Status s = store->prepare(options); !s) return s;
   } catch (const SqliteError& e) {
-    return Result<std::unique_ptr<BackendStore>>::failure(
-        "store " + options.file.string() + " is damaged or not a backend store: " + e.what());
+    return Result<std::unique_ptr<BackendStore>>::failure("store " + options.file.string() +
+                                                          " is damaged or not a backend store: " + e.what());
   }
   return store;
 }
 
 Result<int> BackendStore::readVersion() {
   const std::string name = "store " + file().string();
-  auto hasVersion = db_->statement(
-      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+  auto hasVersion =
+      db_->statement("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
   hasVersion.step();
   if (hasVersion.integer(0) == 0) {
     auto tables = db_->statement("SELECT count(*) FROM sqlite_master");
@@ -75,8 +73,8 @@ Result<int> BackendStore::readVersion() {
   const int version = static_cast<int>(read.integer(0));
   if (version > currentStoreVersion()) {
     return Result<int>::failure(name + " has schema version " + std::to_string(version) +
-                                ", newer than this program's " +
-                                std::to_string(currentStoreVersion()) + "; use a newer program");
+                                ", newer than this program's " + std::to_string(currentStoreVersion()) +
+                                "; use a newer program");
   }
   return version;
 }
@@ -100,8 +98,7 @@ Status BackendStore::prepare(const BackendStoreOptions& options) {
   if (version.value() == currentStoreVersion()) return Status::success();
   std::optional<BackendSeed> seedData;
   if (version.value() == 0) {
-    if (options.seedFolder.empty())
-      return Status::failure(name + " is new and no seed folder was given");
+    if (options.seedFolder.empty()) return Status::failure(name + " is new and no seed folder was given");
     auto loaded = loadBackendSeed(options.seedFolder);
     if (!loaded) return Status::failure("cannot seed " + name + ": " + loaded.error());
     seedData = std::move(loaded).value();
@@ -109,9 +106,7 @@ Status BackendStore::prepare(const BackendStoreOptions& options) {
   for (const StoreMigration& m : storeMigrations()) {
     if (m.toVersion <= version.value()) continue;
     db_->execScript(m.script);
-    db_->statement("UPDATE schema_version SET version = ?")
-        .bind(1, std::int64_t{m.toVersion})
-        .run();
+    db_->statement("UPDATE schema_version SET version = ?").bind(1, std::int64_t{m.toVersion}).run();
   }
   if (seedData) seed(*seedData);
   tx.commit();
@@ -146,11 +141,9 @@ bool BackendStore::hasProject(std::string_view projectId) {
 
 // ---------------------------------------------------------------- accounts
 
-std::optional<std::string> BackendStore::accountForIdentity(std::string_view projectId,
-                                                            IdentityKind kind,
+std::optional<std::string> BackendStore::accountForIdentity(std::string_view projectId, IdentityKind kind,
                                                             const Digest& idDigest) {
-  auto s = db_->statement(
-      "SELECT account_id FROM identities WHERE project_id = ? AND kind = ? AND id_digest = ?");
+  auto s = db_->statement("SELECT account_id FROM identities WHERE project_id = ? AND kind = ? AND id_digest = ?");
   s.bind(1, projectId).bind(2, kindName(kind)).bind(3, idDigest);
   if (!s.step()) return std::nullopt;
   return s.text(0);
@@ -169,10 +162,9 @@ void BackendStore::insertAccount(const AccountRecord& a) {
   for (std::string_view currency : {kCoins, kDiamonds}) setBalance(a.accountId, currency, 0);
 }
 
-void BackendStore::insertIdentity(std::string_view projectId, IdentityKind kind,
-                                  const Digest& idDigest, std::string_view accountId) {
-  db_->statement(
-         "INSERT INTO identities (project_id, kind, id_digest, account_id) VALUES (?, ?, ?, ?)")
+void BackendStore::insertIdentity(std::string_view projectId, IdentityKind kind, const Digest& idDigest,
+                                  std::string_view accountId) {
+  db_->statement("INSERT INTO identities (project_id, kind, id_digest, account_id) VALUES (?, ?, ?, ?)")
       .bind(1, projectId)
       .bind(2, kindName(kind))
       .bind(3, idDigest)
@@ -196,26 +188,18 @@ std::optional<AccountRecord> BackendStore::account(std::string_view accountId) {
   return a;
 }
 
-std::optional<std::string> BackendStore::accountWithName(std::string_view projectId,
-                                                         std::string_view name) {
-  auto s =
-      db_->statement("SELECT account_id FROM accounts WHERE project_id = ? AND display_name = ?");
+std::optional<std::string> BackendStore::accountWithName(std::string_view projectId, std::string_view name) {
+  auto s = db_->statement("SELECT account_id FROM accounts WHERE project_id = ? AND display_name = ?");
   if (!s.bind(1, projectId).bind(2, name).step()) return std::nullopt;
   return s.text(0);
 }
 
 void BackendStore::setDisplayName(std::string_view accountId, std::string_view name) {
-  db_->statement("UPDATE accounts SET display_name = ? WHERE account_id = ?")
-      .bind(1, name)
-      .bind(2, accountId)
-      .run();
+  db_->statement("UPDATE accounts SET display_name = ? WHERE account_id = ?").bind(1, name).bind(2, accountId).run();
 }
 
 void BackendStore::setDailyRewardDay(std::string_view accountId, std::int64_t day) {
-  db_->statement("UPDATE accounts SET daily_reward_day = ? WHERE account_id = ?")
-      .bind(1, day)
-      .bind(2, accountId)
-      .run();
+  db_->statement("UPDATE accounts SET daily_reward_day = ? WHERE account_id = ?").bind(1, day).bind(2, accountId).run();
 }
 
 void BackendStore::setVideoRewardAt(std::string_view accountId, BackendTime at) {
@@ -234,8 +218,7 @@ void BackendStore::setMatchGrantAt(std::string_view accountId, BackendTime at) {
 
 // ---------------------------------------------------------------- sessions
 
-void BackendStore::insertSession(const Digest& ticketDigest, std::string_view accountId,
-                                 BackendTime expires) {
+void BackendStore::insertSession(const Digest& ticketDigest, std::string_view accountId, BackendTime expires) {
   db_->statement("INSERT INTO sessions (ticket_digest, account_id, expires_at) VALUES (?, ?, ?)")
       .bind(1, ticketDigest)
       .bind(2, accountId)
@@ -266,8 +249,7 @@ std::map<std::string, std::string> BackendStore::playerData(std::string_view acc
   return data;
 }
 
-void BackendStore::setPlayerValue(std::string_view accountId, std::string_view key,
-                                  std::string_view value) {
+void BackendStore::setPlayerValue(std::string_view accountId, std::string_view key, std::string_view value) {
   db_->statement(
          "INSERT INTO player_data (account_id, key, value) VALUES (?, ?, ?) "
          "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value")
@@ -285,15 +267,13 @@ std::map<std::string, std::string> BackendStore::titleData(std::string_view proj
   return data;
 }
 
-std::optional<std::string> BackendStore::titleValue(std::string_view projectId,
-                                                    std::string_view key) {
+std::optional<std::string> BackendStore::titleValue(std::string_view projectId, std::string_view key) {
   auto s = db_->statement("SELECT value FROM title_data WHERE project_id = ? AND key = ?");
   if (!s.bind(1, projectId).bind(2, key).step()) return std::nullopt;
   return s.text(0);
 }
 
-void BackendStore::setTitleValue(std::string_view projectId, std::string_view key,
-                                 std::string_view value) {
+void BackendStore::setTitleValue(std::string_view projectId, std::string_view key, std::string_view value) {
   db_->statement(
          "INSERT INTO title_data (project_id, key, value) VALUES (?, ?, ?) "
          "ON CONFLICT (project_id, key) DO UPDATE SET value = excluded.value")
@@ -315,8 +295,7 @@ std::vector<CatalogueItem> BackendStore::catalogue(std::string_view projectId) {
   return items;
 }
 
-std::optional<CatalogueItem> BackendStore::catalogueItem(std::string_view projectId,
-                                                         std::string_view itemId) {
+std::optional<CatalogueItem> BackendStore::catalogueItem(std::string_view projectId, std::string_view itemId) {
   auto s = db_->statement(
       "SELECT item_id, item_class, display_name, description, tags, co_price, dm_price "
       "FROM catalogue_items WHERE project_id = ? AND item_id = ?");
@@ -354,8 +333,8 @@ std::vector<ItemInstance> BackendStore::inventory(std::string_view accountId) {
       "unit_price FROM inventory WHERE account_id = ? ORDER BY item_id");
   s.bind(1, accountId);
   while (s.step()) {
-    items.push_back(ItemInstance{s.text(0), s.text(1), s.text(2), s.text(3),
-                                 fromMillis(s.integer(4)), s.text(5), s.integer(6)});
+    items.push_back(
+        ItemInstance{s.text(0), s.text(1), s.text(2), s.text(3), fromMillis(s.integer(4)), s.text(5), s.integer(6)});
   }
   return items;
 }
@@ -393,8 +372,7 @@ std::int64_t BackendStore::balance(std::string_view accountId, std::string_view 
   return s.bind(1, accountId).bind(2, currency).step() ? s.integer(0) : 0;
 }
 
-void BackendStore::setBalance(std::string_view accountId, std::string_view currency,
-                              std::int64_t amount) {
+void BackendStore::setBalance(std::string_view accountId, std::string_view currency, std::int64_t amount) {
   db_->statement(
          "INSERT INTO balances (account_id, currency, amount) VALUES (?, ?, ?) "
          "ON CONFLICT (account_id, currency) DO UPDATE SET amount = excluded.amount")
@@ -411,10 +389,9 @@ bool BackendStore::matchTokenApplied(std::string_view accountId, std::string_vie
   return s.bind(1, accountId).bind(2, token).step();
 }
 
-void BackendStore::insertMatchToken(std::string_view accountId, std::string_view token,
-                                    std::int64_t amount, BackendTime at) {
-  db_->statement(
-         "INSERT INTO match_grants (account_id, token, amount, granted_at) VALUES (?, ?, ?, ?)")
+void BackendStore::insertMatchToken(std::string_view accountId, std::string_view token, std::int64_t amount,
+                                    BackendTime at) {
+  db_->statement("INSERT INTO match_grants (account_id, token, amount, granted_at) VALUES (?, ?, ?, ?)")
       .bind(1, accountId)
       .bind(2, token)
       .bind(3, amount)
@@ -443,8 +420,8 @@ std::vector<OperatorGrantRecord> BackendStore::operatorGrants(std::string_view a
       "FROM operator_grants WHERE account_id = ? ORDER BY grant_id");
   s.bind(1, accountId);
   while (s.step()) {
-    out.push_back(OperatorGrantRecord{s.text(0), s.text(1), s.integer(2), s.integer(3), s.text(4),
-                                      s.text(5), fromMillis(s.integer(6))});
+    out.push_back(OperatorGrantRecord{s.text(0), s.text(1), s.integer(2), s.integer(3), s.text(4), s.text(5),
+                                      fromMillis(s.integer(6))});
   }
   return out;
 }

@@ -73,8 +73,7 @@ class BackendStore {
   bool hasProject(std::string_view projectId);
 
   // --- accounts
-  std::optional<std::string> accountForIdentity(std::string_view projectId, IdentityKind kind,
-                                                const Digest& idDigest);
+  std::optional<std::string> accountForIdentity(std::string_view projectId, IdentityKind kind, const Digest& idDigest);
   // Also opens the account's "CO" and "DM" balances at 0.
   void insertAccount(const AccountRecord& account);
   void insertIdentity(std::string_view projectId, IdentityKind kind, const Digest& idDigest,
@@ -113,8 +112,7 @@ class BackendStore {
 
   // --- grant records
   bool matchTokenApplied(std::string_view accountId, std::string_view token);
-  void insertMatchToken(std::string_view accountId, std::string_view token, std::int64_t amount,
-                        BackendTime at);
+  void insertMatchToken(std::string_view accountId, std::string_view token, std::int64_t amount, BackendTime at);
   void insertOperatorGrant(const OperatorGrantRecord& grant);
   std::vector<OperatorGrantRecord> operatorGrants(std::string_view accountId);
 

@@ -22,13 +22,11 @@ std::filesystem::path EmbeddedBackend::defaultStoreFile(std::string_view profile
   return userDataFolder(profile) / "backend.sqlite";
 }
 
-Result<std::unique_ptr<EmbeddedBackend>> EmbeddedBackend::open(World& world,
-                                                               EmbeddedBackendOptions options) {
+Result<std::unique_ptr<EmbeddedBackend>> EmbeddedBackend::open(World& world, EmbeddedBackendOptions options) {
   BackendStoreOptions store{
       .file = options.storeFile.empty() ? defaultStoreFile(options.profile) : options.storeFile,
       .createIfMissing = true,
-      .seedFolder =
-          options.seedFolder.empty() ? world.assets().root() / "config" : options.seedFolder,
+      .seedFolder = options.seedFolder.empty() ? world.assets().root() / "config" : options.seedFolder,
   };
   auto core = BackendCore::open(store, std::make_shared<WorldBackendClock>(world), options.core);
   if (!core) return core.status();
@@ -41,8 +39,7 @@ void EmbeddedBackend::send(std::string_view operation, const std::string& ticket
                            std::function<void(BackendResult<Json>)> done) {
   BackendResult<Json> result = dispatchJson(*core_, operation, ticket, request);
   if (!result) world_.log().debug("backend: {}", result.error().report());
-  world_.post(
-      [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+  world_.post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
 }
 
 }  // namespace skirmish

@@ -30,12 +30,10 @@ constexpr Operation entry() {
 }
 
 constexpr std::array kOperations{
-    entry<SignInWithDeviceIdRequest>(), entry<SignInWithCustomIdRequest>(),
-    entry<GetPlayerProfileRequest>(),   entry<UpdateDisplayNameRequest>(),
-    entry<UpdatePlayerDataRequest>(),   entry<GetPlayerDataRequest>(),
-    entry<GetTitleDataRequest>(),       entry<GetServerTimeRequest>(),
-    entry<GetCatalogueRequest>(),       entry<GetInventoryRequest>(),
-    entry<AddCurrencyRequest>(),        entry<PurchaseItemRequest>(),
+    entry<SignInWithDeviceIdRequest>(), entry<SignInWithCustomIdRequest>(), entry<GetPlayerProfileRequest>(),
+    entry<UpdateDisplayNameRequest>(),  entry<UpdatePlayerDataRequest>(),   entry<GetPlayerDataRequest>(),
+    entry<GetTitleDataRequest>(),       entry<GetServerTimeRequest>(),      entry<GetCatalogueRequest>(),
+    entry<GetInventoryRequest>(),       entry<AddCurrencyRequest>(),        entry<PurchaseItemRequest>(),
 };
 
 constexpr auto kNames = [] {
@@ -48,8 +46,8 @@ constexpr auto kNames = [] {
 
 std::span<const std::string_view> backendOperations() { return kNames; }
 
-BackendResult<Json> dispatchJson(BackendCore& core, std::string_view operation,
-                                 std::string_view ticket, const Json& request) {
+BackendResult<Json> dispatchJson(BackendCore& core, std::string_view operation, std::string_view ticket,
+                                 const Json& request) {
   for (const Operation& op : kOperations) {
     if (op.name != operation) continue;
     auto result = op.handler(core, ticket, request);
@@ -58,8 +56,8 @@ BackendResult<Json> dispatchJson(BackendCore& core, std::string_view operation,
     error.operation = std::string(operation);
     return error;
   }
-  BackendError error = backendError(BackendErrorCode::UnknownOperation,
-                                    "no operation is called \"" + std::string(operation) + "\"");
+  BackendError error =
+      backendError(BackendErrorCode::UnknownOperation, "no operation is called \"" + std::string(operation) + "\"");
   error.operation = std::string(operation);
   return error;
 }
@@ -69,8 +67,7 @@ Json errorToJson(const BackendError& error) {
 }
 
 BackendError errorFromJson(const Json& json) {
-  BackendError error =
-      backendError(BackendErrorCode::Unavailable, "the backend's error was unreadable");
+  BackendError error = backendError(BackendErrorCode::Unavailable, "the backend's error was unreadable");
   if (!json.is_object()) return error;
   const auto code = json.find("Error");
   const auto message = json.find("ErrorMessage");

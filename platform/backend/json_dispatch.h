@@ -18,8 +18,8 @@ std::span<const std::string_view> backendOperations();
 // Decodes the request of `operation`, runs it on the core and encodes the reply. A body
 // that does not decode is InvalidRequest naming the field; an unknown name is
 // UnknownOperation. The error's `operation` is set.
-BackendResult<Json> dispatchJson(BackendCore& core, std::string_view operation,
-                                 std::string_view ticket, const Json& request);
+BackendResult<Json> dispatchJson(BackendCore& core, std::string_view operation, std::string_view ticket,
+                                 const Json& request);
 
 // The wire form of an error: {"Error": code name, "ErrorMessage": text}.
 Json errorToJson(const BackendError& error);

@@ -164,9 +164,12 @@ std::optional<std::int64_t> CatalogueItem::price(std::string_view currency) cons
 
 std::string_view grantReasonName(GrantReason reason) {
   switch (reason) {
-    case GrantReason::Match: return "Match";
-    case GrantReason::DailyReward: return "DailyReward";
-    case GrantReason::VideoReward: return "VideoReward";
+    case GrantReason::Match:
+      return "Match";
+    case GrantReason::DailyReward:
+      return "DailyReward";
+    case GrantReason::VideoReward:
+      return "VideoReward";
   }
   return "Match";
 }
@@ -178,8 +181,7 @@ std::int64_t toMillis(BackendTime t) {
 }
 
 BackendTime fromMillis(std::int64_t ms) {
-  return BackendTime{
-      std::chrono::duration_cast<BackendTime::duration>(std::chrono::milliseconds(ms))};
+  return BackendTime{std::chrono::duration_cast<BackendTime::duration>(std::chrono::milliseconds(ms))};
 }
 
 std::string formatBackendTime(BackendTime t) {
@@ -189,11 +191,10 @@ std::string formatBackendTime(BackendTime t) {
   const year_month_day ymd{day};
   const hh_mm_ss hms{ms - day};
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
-                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
-                static_cast<int>(hms.subseconds().count()));
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()), static_cast<int>(hms.subseconds().count()));
   return buffer;
 }
 
@@ -201,18 +202,16 @@ Result<BackendTime> parseBackendTime(std::string_view text) {
   using namespace std::chrono;
   std::size_t pos = 0;
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, frac = 0;
-  bool good = readNumber(text, pos, 4, y) && expect(text, pos, '-') &&
-              readNumber(text, pos, 2, mo) && expect(text, pos, '-') &&
-              readNumber(text, pos, 2, d) && expect(text, pos, 'T') &&
-              readNumber(text, pos, 2, h) && expect(text, pos, ':') &&
-              readNumber(text, pos, 2, mi) && expect(text, pos, ':') && readNumber(text, pos, 2, s);
+  bool good = readNumber(text, pos, 4, y) && expect(text, pos, '-') && readNumber(text, pos, 2, mo) &&
+              expect(text, pos, '-') && readNumber(text, pos, 2, d) && expect(text, pos, 'T') &&
+              readNumber(text, pos, 2, h) && expect(text, pos, ':') && readNumber(text, pos, 2, mi) &&
+              expect(text, pos, ':') && readNumber(text, pos, 2, s);
   if (good && pos < text.size() && text[pos] == '.') {
     ++pos;
     good = readNumber(text, pos, 3, frac);
   }
   good = good && expect(text, pos, 'Z') && pos == text.size();
-  const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)},
-                           day{static_cast<unsigned>(d)}};
+  const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
   if (!good || !ymd.ok() || h > 23 || mi > 59 || s > 59) {
     return Result<BackendTime>::failure("must be a UTC time like 2024-05-01T12:34:56.789Z");
   }
@@ -225,9 +224,8 @@ Result<BackendTime> parseBackendTime(std::string_view text) {
 Json toJson(const CatalogueItem& v) {
   Json prices = Json::object();
   for (const auto& [currency, price] : v.prices) prices[currency] = price;
-  return Json{{"ItemId", v.itemId},           {"ItemClass", v.itemClass},
-              {"DisplayName", v.displayName}, {"Description", v.description},
-              {"Tags", textList(v.tags)},     {"VirtualCurrencyPrices", prices}};
+  return Json{{"ItemId", v.itemId},           {"ItemClass", v.itemClass}, {"DisplayName", v.displayName},
+              {"Description", v.description}, {"Tags", textList(v.tags)}, {"VirtualCurrencyPrices", prices}};
 }
 
 Status fromJson(const Json& json, CatalogueItem& out) {
@@ -282,8 +280,7 @@ Status fromJson(const Json& json, SignInReply& out) {
 }
 
 Json toJson(const SignInWithDeviceIdRequest& v) {
-  return Json{
-      {"ProjectId", v.projectId}, {"DeviceId", v.deviceId}, {"CreateAccount", v.createAccount}};
+  return Json{{"ProjectId", v.projectId}, {"DeviceId", v.deviceId}, {"CreateAccount", v.createAccount}};
 }
 
 Status fromJson(const Json& json, SignInWithDeviceIdRequest& out) {
@@ -295,8 +292,7 @@ Status fromJson(const Json& json, SignInWithDeviceIdRequest& out) {
 }
 
 Json toJson(const SignInWithCustomIdRequest& v) {
-  return Json{
-      {"ProjectId", v.projectId}, {"CustomId", v.customId}, {"CreateAccount", v.createAccount}};
+  return Json{{"ProjectId", v.projectId}, {"CustomId", v.customId}, {"CreateAccount", v.createAccount}};
 }
 
 Status fromJson(const Json& json, SignInWithCustomIdRequest& out) {
@@ -363,9 +359,7 @@ Status fromJson(const Json& json, UpdatePlayerDataRequest& out) {
   return r.status();
 }
 
-Json toJson(const GetPlayerDataReply& v) {
-  return Json{{"Data", v.data ? Json(*v.data) : Json(nullptr)}};
-}
+Json toJson(const GetPlayerDataReply& v) { return Json{{"Data", v.data ? Json(*v.data) : Json(nullptr)}}; }
 
 Status fromJson(const Json& json, GetPlayerDataReply& out) {
   FieldReader r(json);

@@ -42,8 +42,7 @@ std::string randomId() {
 Digest sha256(std::string_view data) {
   Digest digest{};
   unsigned int size = 0;
-  if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
-      size != digest.size()) {
+  if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 || size != digest.size()) {
     throw std::runtime_error("SHA-256 failed");
   }
   return digest;

@@ -53,8 +53,7 @@ Result<std::map<std::string, std::string>> loadTitleDataFile(const std::filesyst
   if (!json) return json.status();
   Out data;
   for (auto it = json->begin(); it != json->end(); ++it) {
-    if (!it->is_string())
-      return failIn<Out>(file, "the value of \"" + it.key() + "\" must be a text");
+    if (!it->is_string()) return failIn<Out>(file, "the value of \"" + it.key() + "\" must be a text");
     const auto value = it->get<std::string>();
     if (Status s = checkTitleValue(it.key(), value); !s) return failIn<Out>(file, s.error());
     data[it.key()] = value;
@@ -87,8 +86,7 @@ Result<BackendSeed> loadBackendSeed(const std::filesystem::path& folder) {
   if (!title) return title.status();
   auto catalogue = loadCatalogueFile(folder / "catalogue.json");
   if (!catalogue) return catalogue.status();
-  return BackendSeed{std::move(projects).value(), std::move(title).value(),
-                     std::move(catalogue).value()};
+  return BackendSeed{std::move(projects).value(), std::move(title).value(), std::move(catalogue).value()};
 }
 
 }  // namespace skirmish

@@ -23,9 +23,8 @@ SqliteStatement::~SqliteStatement() {
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::string_view text) {
-  db_->check(
-      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT),
-      "binding a value");
+  db_->check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT),
+             "binding a value");
   return *this;
 }
 
@@ -35,9 +34,8 @@ SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
 }
 
 SqliteStatement& SqliteStatement::bind(int index, std::span<const unsigned char> blob) {
-  db_->check(
-      sqlite3_bind_blob(stmt_, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT),
-      "binding a value");
+  db_->check(sqlite3_bind_blob(stmt_, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT),
+             "binding a value");
   return *this;
 }
 
@@ -59,25 +57,19 @@ void SqliteStatement::run() {
   }
 }
 
-bool SqliteStatement::isNull(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-std::int64_t SqliteStatement::integer(int column) const {
-  return sqlite3_column_int64(stmt_, column);
-}
+std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string SqliteStatement::text(int column) const {
   const auto* p = sqlite3_column_text(stmt_, column);
   const int n = sqlite3_column_bytes(stmt_, column);
-  return p == nullptr ? std::string()
-                      : std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+  return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
 }
 
 // ---------------------------------------------------------------- database
 
-Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesystem::path& file,
-                                                             bool create) {
+Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesystem::path& file, bool create) {
   using Out = Result<std::unique_ptr<SqliteDatabase>>;
   std::error_code ec;
   const bool exists = std::filesystem::exists(file, ec);
@@ -88,8 +80,7 @@ Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesyst
   if (!exists && file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-      return Out::failure("cannot create the folder of store " + file.string() + ": " +
-                          ec.message());
+      return Out::failure("cannot create the folder of store " + file.string() + ": " + ec.message());
     }
   }
   sqlite3* raw = nullptr;
@@ -107,8 +98,7 @@ Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesyst
     // The first read of the file: a damaged or foreign file fails here.
     db->execScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
   } catch (const SqliteError& e) {
-    return Out::failure(std::string("store ") + file.string() +
-                        " is damaged or not a backend store: " + e.what());
+    return Out::failure(std::string("store ") + file.string() + " is damaged or not a backend store: " + e.what());
   }
   return db;
 }
@@ -140,8 +130,8 @@ void SqliteDatabase::execScript(const char* sql) {
 
 void SqliteDatabase::check(int code, std::string_view doing) const {
   if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return;
-  throw SqliteError(code, file_.string() + ": " + sqlite3_errmsg(db_) + " (while " +
-                              std::string(doing.substr(0, 80)) + ")");
+  throw SqliteError(code,
+                    file_.string() + ": " + sqlite3_errmsg(db_) + " (while " + std::string(doing.substr(0, 80)) + ")");
 }
 
 // ---------------------------------------------------------------- transaction

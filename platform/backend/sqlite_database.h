@@ -67,8 +67,7 @@ class SqliteDatabase {
  public:
   // Opens the file; creates it (and its folder) only when `create`. Fails with a message
   // naming the file when it is missing, unreadable or not a database.
-  static Result<std::unique_ptr<SqliteDatabase>> open(const std::filesystem::path& file,
-                                                      bool create);
+  static Result<std::unique_ptr<SqliteDatabase>> open(const std::filesystem::path& file, bool create);
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;

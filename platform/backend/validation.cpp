@@ -46,11 +46,9 @@ bool decodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 // Valid UTF-8 of at most `maxBytes`, optionally without control characters.
-Status checkText(std::string_view field, std::string_view text, std::size_t maxBytes,
-                 bool allowControl) {
+Status checkText(std::string_view field, std::string_view text, std::size_t maxBytes, bool allowControl) {
   if (text.size() > maxBytes) {
-    return Status::failure(std::string(field) + " is longer than " + std::to_string(maxBytes) +
-                           " bytes");
+    return Status::failure(std::string(field) + " is longer than " + std::to_string(maxBytes) + " bytes");
   }
   for (std::size_t pos = 0; pos < text.size();) {
     char32_t cp = 0;
@@ -65,8 +63,7 @@ Status checkText(std::string_view field, std::string_view text, std::size_t maxB
 }
 
 bool isPlainChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
 }  // namespace
@@ -92,8 +89,7 @@ Status checkDisplayName(std::string_view name) {
   const std::size_t units = utf16Length(name).value_or(0);
   if (units == 0) return Status::failure("DisplayName is empty");
   if (units > kMaxDisplayNameUnits) {
-    return Status::failure("DisplayName is longer than " + std::to_string(kMaxDisplayNameUnits) +
-                           " characters");
+    return Status::failure("DisplayName is longer than " + std::to_string(kMaxDisplayNameUnits) + " characters");
   }
   return Status::success();
 }
@@ -101,13 +97,12 @@ Status checkDisplayName(std::string_view name) {
 Status checkIdentity(std::string_view id, std::string_view field) {
   if (id.empty()) return Status::failure(std::string(field) + " is empty");
   if (id.size() > kMaxIdentityLength) {
-    return Status::failure(std::string(field) + " is longer than " +
-                           std::to_string(kMaxIdentityLength) + " characters");
+    return Status::failure(std::string(field) + " is longer than " + std::to_string(kMaxIdentityLength) +
+                           " characters");
   }
   for (char c : id) {
     if (c <= ' ' || c > '~') {
-      return Status::failure(std::string(field) +
-                             " may hold only printable ASCII characters without spaces");
+      return Status::failure(std::string(field) + " may hold only printable ASCII characters without spaces");
     }
   }
   return Status::success();
@@ -116,8 +111,7 @@ Status checkIdentity(std::string_view id, std::string_view field) {
 Status checkPlainId(std::string_view id, std::string_view field) {
   if (id.empty()) return Status::failure(std::string(field) + " is empty");
   if (id.size() > kMaxIdLength) {
-    return Status::failure(std::string(field) + " is longer than " + std::to_string(kMaxIdLength) +
-                           " characters");
+    return Status::failure(std::string(field) + " is longer than " + std::to_string(kMaxIdLength) + " characters");
   }
   for (char c : id) {
     if (!isPlainChar(c)) {
@@ -131,13 +125,12 @@ Status checkPlainId(std::string_view id, std::string_view field) {
 Status checkDataKey(std::string_view key) {
   if (key.empty()) return Status::failure("a data key is empty");
   if (key.size() > kMaxIdLength) {
-    return Status::failure("data key " + inQuotes(key.substr(0, kMaxIdLength)) +
-                           "... is longer than " + std::to_string(kMaxIdLength) + " characters");
+    return Status::failure("data key " + inQuotes(key.substr(0, kMaxIdLength)) + "... is longer than " +
+                           std::to_string(kMaxIdLength) + " characters");
   }
   for (char c : key) {
     if (!isPlainChar(c) && c != '.') {
-      return Status::failure("data key " + inQuotes(key) +
-                             " may hold only letters, digits, \"_\", \"-\" and \".\"");
+      return Status::failure("data key " + inQuotes(key) + " may hold only letters, digits, \"_\", \"-\" and \".\"");
     }
   }
   return Status::success();
@@ -162,23 +155,20 @@ Status checkTag(std::string_view tag) {
       return Status::success();
     }
   }
-  return Status::failure("tag " + inQuotes(tag) +
-                         " is neither \"All\", a hero's name, nor a hero's name with 2 or 3");
+  return Status::failure("tag " + inQuotes(tag) + " is neither \"All\", a hero's name, nor a hero's name with 2 or 3");
 }
 
 Status checkCatalogueItem(const CatalogueItem& item) {
   if (Status s = checkPlainId(item.itemId, "ItemId"); !s) return s;
   const std::string where = "item " + inQuotes(item.itemId) + ": ";
-  if (item.itemClass != kItemHelmet && item.itemClass != kItemMisc &&
-      item.itemClass != kItemDance) {
+  if (item.itemClass != kItemHelmet && item.itemClass != kItemMisc && item.itemClass != kItemDance) {
     return Status::failure(where + "ItemClass must be \"helmet\", \"misc\" or \"dance\"");
   }
   if (item.itemClass == kItemDance) {
     const auto cut = item.itemId.find('_');
     int danceId = 0;
     const char* first = item.itemId.data();
-    const auto [end, ec] =
-        std::from_chars(first, first + (cut == std::string::npos ? 0 : cut), danceId);
+    const auto [end, ec] = std::from_chars(first, first + (cut == std::string::npos ? 0 : cut), danceId);
     if (cut == std::string::npos || cut == 0 || ec != std::errc{} || end != first + cut) {
       return Status::failure(where + "a dance's ItemId must start with its dance number and \"_\"");
     }
@@ -193,8 +183,7 @@ Status checkCatalogueItem(const CatalogueItem& item) {
   for (const auto& [currency, price] : item.prices) {
     if (Status s = checkCurrency(currency); !s) return Status::failure(where + s.error());
     if (price < 0 || price > kMaxBalance) {
-      return Status::failure(where + "the " + currency + " price must be between 0 and " +
-                             std::to_string(kMaxBalance));
+      return Status::failure(where + "the " + currency + " price must be between 0 and " + std::to_string(kMaxBalance));
     }
   }
   return Status::success();
@@ -218,20 +207,17 @@ Status checkTitleValue(std::string_view key, std::string_view value) {
   if (Status s = checkDataKey(key); !s) return s;
   if (Status s = checkDataValue(key, value); !s) return s;
   using namespace title_keys;
-  static constexpr std::array kUnsigned16{kDiamondPerAds, kDiamondsDaily, kMaxCoinPerMatch,
-                                          kGiveTaunt, kAdMode};
+  static constexpr std::array kUnsigned16{kDiamondPerAds, kDiamondsDaily, kMaxCoinPerMatch, kGiveTaunt, kAdMode};
   for (std::string_view k : kUnsigned16) {
     if (key != k) continue;
     const auto v = parseUnsigned16(value);
     if (!v) return Status::failure(inQuotes(key) + " must be a whole number from 0 to 65535");
-    if (key == kAdMode && *v > 3)
-      return Status::failure("\"QC\" (the ad mode) must be 0, 1, 2 or 3");
+    if (key == kAdMode && *v > 3) return Status::failure("\"QC\" (the ad mode) must be 0, 1, 2 or 3");
     return Status::success();
   }
-  const bool wholeNumber =
-      key == kMaxPlayer || key == kMatchTime ||
-      (key.size() == kMatchTime.size() + 2 && key.substr(0, kMatchTime.size()) == kMatchTime &&
-       key[kMatchTime.size()] == '_' && key.back() >= '1' && key.back() <= '4');
+  const bool wholeNumber = key == kMaxPlayer || key == kMatchTime ||
+                           (key.size() == kMatchTime.size() + 2 && key.substr(0, kMatchTime.size()) == kMatchTime &&
+                            key[kMatchTime.size()] == '_' && key.back() >= '1' && key.back() <= '4');
   if (wholeNumber) {
     const auto v = parseInteger(value);
     if (!v || *v < INT32_MIN || *v > INT32_MAX) {

@@ -76,8 +76,7 @@ int Assets::sceneCount() const {
 
 std::string Assets::sceneName(int buildIndex) const {
   auto build = file("scenes/build.json");
-  if (!build || !build.value()->is_array() || buildIndex < 0 ||
-      buildIndex >= static_cast<int>(build.value()->size())) {
+  if (!build || !build.value()->is_array() || buildIndex < 0 || buildIndex >= static_cast<int>(build.value()->size())) {
     return {};
   }
   const Json& entry = (*build.value())[static_cast<std::size_t>(buildIndex)];
@@ -87,16 +86,13 @@ std::string Assets::sceneName(int buildIndex) const {
 Result<std::shared_ptr<const Json>> Assets::scene(int buildIndex) const {
   const std::string name = sceneName(buildIndex);
   if (name.empty()) {
-    return Result<std::shared_ptr<const Json>>::failure(
-        (root_ / "scenes/build.json").string() + ": no scene with build index " +
-        std::to_string(buildIndex));
+    return Result<std::shared_ptr<const Json>>::failure((root_ / "scenes/build.json").string() +
+                                                        ": no scene with build index " + std::to_string(buildIndex));
   }
   return file("scenes/" + name + ".json");
 }
 
-void ComponentRegistry::add(std::string name, Factory factory) {
-  factories_[std::move(name)] = std::move(factory);
-}
+void ComponentRegistry::add(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
 
 std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) const {
   auto it = factories_.find(name);
@@ -108,8 +104,7 @@ std::string_view ComponentRegistry::canonical(std::string_view name) const {
   return it == factories_.end() ? std::string_view{} : std::string_view(it->first);
 }
 
-ConfigReader::ConfigReader(const Json& settings, std::string where, ObjectLookup lookup,
-                           const Assets* assets)
+ConfigReader::ConfigReader(const Json& settings, std::string where, ObjectLookup lookup, const Assets* assets)
     : settings_(settings), where_(std::move(where)), lookup_(std::move(lookup)), assets_(assets) {}
 
 const Json* ConfigReader::find(std::string_view key) const {

@@ -18,8 +18,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +38,7 @@ class GameObject;
 class TemplateRef {
  public:
   TemplateRef() = default;
-  TemplateRef(std::string path, std::shared_ptr<const Json> json)
-      : path_(std::move(path)), json_(std::move(json)) {}
+  TemplateRef(std::string path, std::shared_ptr<const Json> json) : path_(std::move(path)), json_(std::move(json)) {}
   const std::string& path() const { return path_; }
   const Json* json() const { return json_.get(); }
   bool empty() const { return !json_; }

@@ -18,9 +18,7 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ != nullptr && owner_->activeInHierarchy() && !destroyRequested();
 }
 
-RoutineHandle Component::startRoutine(Routine routine) {
-  return world().startRoutine(*this, std::move(routine));
-}
+RoutineHandle Component::startRoutine(Routine routine) { return world().startRoutine(*this, std::move(routine)); }
 
 void Component::stopRoutine(RoutineHandle handle) { world().stopRoutine(handle); }
 

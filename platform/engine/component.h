@@ -6,8 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "common/routine.h"
 #include "common/result.h"
+#include "common/routine.h"
 #include "platform/engine/object.h"
 
 namespace skirmish {
@@ -55,14 +55,14 @@ class Component : public Object {
   virtual void configure(ConfigReader& config);
 
   // Lifecycle, in the order the world makes them.
-  virtual void awake() {}                       // once, when first active (even if disabled)
-  virtual void onEnable() {}                    // enabled and active
-  virtual void start() {}                       // once, the frame after the first enable
-  virtual void fixedUpdate() {}                 // every physics step
-  virtual void update() {}                      // every frame
-  virtual void lateUpdate() {}                  // every frame, after animation
-  virtual void onDisable() {}                   // no longer enabled and active
-  virtual void onDestroy() {}                   // just before it goes
+  virtual void awake() {}        // once, when first active (even if disabled)
+  virtual void onEnable() {}     // enabled and active
+  virtual void start() {}        // once, the frame after the first enable
+  virtual void fixedUpdate() {}  // every physics step
+  virtual void update() {}       // every frame
+  virtual void lateUpdate() {}   // every frame, after animation
+  virtual void onDisable() {}    // no longer enabled and active
+  virtual void onDestroy() {}    // just before it goes
   virtual void onApplicationPause(bool paused) { (void)paused; }
   // Physics contacts (made after each physics step, for enabled components of active
   // objects).
@@ -72,7 +72,10 @@ class Component : public Object {
   virtual void onCollisionEnter(const Collision& collision) { (void)collision; }
   // A named call from data: an animation event or a widget event. Return false when the
   // component has no such method.
-  virtual bool invokeMethod(std::string_view method) { (void)method; return false; }
+  virtual bool invokeMethod(std::string_view method) {
+    (void)method;
+    return false;
+  }
 
  private:
   friend class World;

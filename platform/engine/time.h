@@ -10,9 +10,9 @@ namespace skirmish {
 using UtcTime = std::chrono::system_clock::time_point;
 
 struct Time {
-  float deltaTime = 0.0f;          // scaled seconds of the current frame
-  float unscaledDeltaTime = 0.0f;  // real seconds of the current frame
-  float fixedDeltaTime = 0.02f;    // seconds of one physics step
+  float deltaTime = 0.0f;                // scaled seconds of the current frame
+  float unscaledDeltaTime = 0.0f;        // real seconds of the current frame
+  float fixedDeltaTime = 0.02f;          // seconds of one physics step
   float maximumDeltaTime = 1.0f / 3.0f;  // a longer frame is cut to this for physics
   float timeScale = 1.0f;
   double time = 0.0;          // scaled seconds since the world started
@@ -53,8 +53,6 @@ class RealClock final : public WallClock {
 };
 
 // Seconds between two instants, as the match clock reads them.
-inline double secondsBetween(UtcTime from, UtcTime to) {
-  return std::chrono::duration<double>(to - from).count();
-}
+inline double secondsBetween(UtcTime from, UtcTime to) { return std::chrono::duration<double>(to - from).count(); }
 
 }  // namespace skirmish

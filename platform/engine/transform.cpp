@@ -136,9 +136,9 @@ bool Transform::setParent(Transform* parent, bool keepWorldPose) {
     setPosition(worldPos);
     setRotation(worldRot);
     const Vec3 ps = parent != nullptr ? parent->lossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0.0f ? worldScale.x / ps.x : worldScale.x,
-                       ps.y != 0.0f ? worldScale.y / ps.y : worldScale.y,
-                       ps.z != 0.0f ? worldScale.z / ps.z : worldScale.z);
+    localScale_ =
+        Vec3(ps.x != 0.0f ? worldScale.x / ps.x : worldScale.x, ps.y != 0.0f ? worldScale.y / ps.y : worldScale.y,
+             ps.z != 0.0f ? worldScale.z / ps.z : worldScale.z);
   }
   owner_->world().objectReparented(*owner_, old);
   return true;

@@ -1,12 +1,12 @@
 #include "platform/engine/world.h"
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <random>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -68,10 +68,8 @@ CurrentWorldScope::~CurrentWorldScope() { g_current = previous_; }
 World::World(WorldOptions options)
     : name_(std::move(options.name)),
       random_(options.seed),
-      assets_(options.assets ? std::move(options.assets)
-                             : std::make_shared<const Assets>(Assets::defaultRoot())),
-      registry_(options.registry ? std::move(options.registry)
-                                 : std::make_shared<const ComponentRegistry>()),
+      assets_(options.assets ? std::move(options.assets) : std::make_shared<const Assets>(Assets::defaultRoot())),
+      registry_(options.registry ? std::move(options.registry) : std::make_shared<const ComponentRegistry>()),
       clock_(options.clock ? std::move(options.clock)
                            : std::make_unique<VirtualClock>(std::chrono::system_clock::now())),
       prefs_(options.prefs ? std::move(options.prefs) : std::make_unique<MemoryPrefs>()),
@@ -114,8 +112,7 @@ World::Date World::localDate() const {
   const year_month_day ymd{days};
   const auto jan1 = sys_days{ymd.year() / January / 1};
   return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-              static_cast<int>(static_cast<unsigned>(ymd.day())),
-              static_cast<int>((days - jan1).count()) + 1};
+              static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>((days - jan1).count()) + 1};
 }
 
 // ---------------------------------------------------------------- frames
@@ -557,9 +554,14 @@ void World::resume(RoutineEntry& e) {
   e.armedFrame = time_.frameCount;
   e.armedFixedStep = fixedStepCount_;
   switch (p.wait.kind) {
-    case WaitKind::Seconds: e.deadline = time_.time + p.wait.amount; break;
-    case WaitKind::RealSeconds: e.deadline = time_.unscaledTime + p.wait.amount; break;
-    default: break;
+    case WaitKind::Seconds:
+      e.deadline = time_.time + p.wait.amount;
+      break;
+    case WaitKind::RealSeconds:
+      e.deadline = time_.unscaledTime + p.wait.amount;
+      break;
+    default:
+      break;
   }
 }
 
@@ -569,11 +571,16 @@ bool World::waitOver(const RoutineEntry& e, bool physicsStep) const {
   if (physicsStep || time_.frameCount <= e.armedFrame) return false;
   constexpr double eps = 1e-6;
   switch (w.kind) {
-    case WaitKind::Frame: return true;
-    case WaitKind::Seconds: return time_.time + eps >= e.deadline;
-    case WaitKind::RealSeconds: return time_.unscaledTime + eps >= e.deadline;
-    case WaitKind::Until: return !w.condition || w.condition();
-    case WaitKind::PhysicsStep: return false;
+    case WaitKind::Frame:
+      return true;
+    case WaitKind::Seconds:
+      return time_.time + eps >= e.deadline;
+    case WaitKind::RealSeconds:
+      return time_.unscaledTime + eps >= e.deadline;
+    case WaitKind::Until:
+      return !w.condition || w.condition();
+    case WaitKind::PhysicsStep:
+      return false;
   }
   return false;
 }

@@ -17,11 +17,11 @@
 //   9. destroys that are due, then a pending scene load
 // A world is used from one thread; `post` alone may be called from any thread.
 
+#include <spdlog/logger.h>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <spdlog/logger.h>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -133,8 +133,8 @@ class World {
   GameObject* instantiate(const TemplateRef& source, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
   GameObject* instantiate(const TemplateRef& source, Transform* parent = nullptr);
-  Result<GameObject*> instantiate(std::string_view resourcePath, const Vec3& position,
-                                  const Quat& rotation, Transform* parent = nullptr);
+  Result<GameObject*> instantiate(std::string_view resourcePath, const Vec3& position, const Quat& rotation,
+                                  Transform* parent = nullptr);
   // A copy of a live object, made from the template it came from (runtime changes to the
   // source are not copied). Null for objects built in code.
   GameObject* instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
@@ -264,14 +264,12 @@ class World {
   void compactBehaviours();
   bool claimSingletonImpl(std::type_index type, Component& self, SingletonPolicy policy);
   void releaseSingletonImpl(std::type_index type, Component& self);
-  GameObject* buildNode(Build& build, const Json& node, Transform* parent, int context,
-                        const std::string& path);
+  GameObject* buildNode(Build& build, const Json& node, Transform* parent, int context, const std::string& path);
   GameObject* buildTemplate(Build& build, const TemplateRef& source, Transform* parent);
   Status finishBuild(Build& build);
   GameObject* lookupPath(const Build& build, int context, std::string_view path) const;
   void applyPose(GameObject& object, const Json& node, Build& build, int context);
-  GameObject* instantiateAt(const TemplateRef& source, Transform* parent, const Vec3* position,
-                            const Quat* rotation);
+  GameObject* instantiateAt(const TemplateRef& source, Transform* parent, const Vec3* position, const Quat* rotation);
 
   std::string name_;
   std::shared_ptr<spdlog::logger> log_;

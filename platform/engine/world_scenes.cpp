@@ -24,14 +24,22 @@ void World::applyPose(GameObject& o, const Json& node, Build& build, int context
     build.errors.push_back(file + ": object '" + o.name() + "' field '" + field + "' is invalid");
   };
   if (auto it = node.find("tag"); it != node.end()) {
-    if (it->is_string()) o.tag_ = it->get<std::string>(); else bad("tag");
+    if (it->is_string())
+      o.tag_ = it->get<std::string>();
+    else
+      bad("tag");
   }
   if (auto it = node.find("layer"); it != node.end()) {
-    if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) o.layer_ = it->get<int>();
-    else bad("layer");
+    if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32)
+      o.layer_ = it->get<int>();
+    else
+      bad("layer");
   }
   if (auto it = node.find("active"); it != node.end()) {
-    if (it->is_boolean()) o.activeSelf_ = it->get<bool>(); else bad("active");
+    if (it->is_boolean())
+      o.activeSelf_ = it->get<bool>();
+    else
+      bad("active");
   }
   Vec3 p = o.transform_.localPosition_;
   Vec3 r{0.0f};
@@ -39,7 +47,10 @@ void World::applyPose(GameObject& o, const Json& node, Build& build, int context
   if (!readVec3(node, "position", p)) bad("position");
   if (!readVec3(node, "scale", s)) bad("scale");
   if (node.contains("rotation")) {
-    if (readVec3(node, "rotation", r)) o.transform_.localRotation_ = quatFromEuler(r); else bad("rotation");
+    if (readVec3(node, "rotation", r))
+      o.transform_.localRotation_ = quatFromEuler(r);
+    else
+      bad("rotation");
   }
   o.transform_.localPosition_ = p;
   o.transform_.localScale_ = s;
@@ -56,8 +67,7 @@ GameObject* World::buildTemplate(Build& build, const TemplateRef& source, Transf
   return root;
 }
 
-GameObject* World::buildNode(Build& build, const Json& node, Transform* parent, int context,
-                             const std::string& path) {
+GameObject* World::buildNode(Build& build, const Json& node, Transform* parent, int context, const std::string& path) {
   const std::string& file = build.contexts[static_cast<std::size_t>(context)].file;
   if (!node.is_object()) {
     build.errors.push_back(file + ": an object entry is not a JSON object");
@@ -134,12 +144,12 @@ GameObject* World::lookupPath(const Build& build, int context, std::string_view 
 Status World::finishBuild(Build& build) {
   for (const PendingConfig& pc : build.configs) {
     const FileContext& ctx = build.contexts[static_cast<std::size_t>(pc.context)];
-    const std::string where = ctx.file + ": object '" + pc.component->gameObject().name() +
-                              "' component '" + std::string(pc.component->typeName()) + "'";
+    const std::string where = ctx.file + ": object '" + pc.component->gameObject().name() + "' component '" +
+                              std::string(pc.component->typeName()) + "'";
     const int context = pc.context;
-    ConfigReader reader(*pc.settings, where,
-                        [this, &build, context](std::string_view p) { return lookupPath(build, context, p); },
-                        assets_.get());
+    ConfigReader reader(
+        *pc.settings, where, [this, &build, context](std::string_view p) { return lookupPath(build, context, p); },
+        assets_.get());
     pc.component->configure(reader);
     for (const auto& e : reader.errors()) build.errors.push_back(e);
   }
@@ -191,8 +201,8 @@ GameObject* World::instantiateAt(const TemplateRef& source, Transform* parent, c
   return root;
 }
 
-Result<GameObject*> World::instantiate(std::string_view resourcePath, const Vec3& position,
-                                       const Quat& rotation, Transform* parent) {
+Result<GameObject*> World::instantiate(std::string_view resourcePath, const Vec3& position, const Quat& rotation,
+                                       Transform* parent) {
   auto t = assets_->templ(resourcePath);
   if (!t) return Result<GameObject*>::failure(t.error());
   GameObject* o = instantiate(t.value(), position, rotation, parent);

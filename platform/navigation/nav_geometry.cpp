@@ -37,7 +37,8 @@ void roundMesh(float radius, float stretch, Mesh& m) {
     const float y = radius * std::cos(polar) + (ring <= kRings ? stretch : -stretch);
     for (int s = 0; s < kSegments; ++s) {
       const float around = 2.0f * pi * static_cast<float>(s) / kSegments;
-      m.points.emplace_back(radius * std::sin(polar) * std::cos(around), y, radius * std::sin(polar) * std::sin(around));
+      m.points.emplace_back(radius * std::sin(polar) * std::cos(around), y,
+                            radius * std::sin(polar) * std::sin(around));
     }
     if (ring == kRings) {  // the equator twice: once per hemisphere
       for (int s = 0; s < kSegments; ++s) {
@@ -53,7 +54,8 @@ void roundMesh(float radius, float stretch, Mesh& m) {
   for (int s = 0; s < kSegments; ++s) {
     m.tris.insert(m.tris.end(), {0, at(0, s), at(0, s + 1)});
     for (int row = 0; row + 1 < rows; ++row) {
-      m.tris.insert(m.tris.end(), {at(row, s), at(row + 1, s), at(row + 1, s + 1), at(row, s), at(row + 1, s + 1), at(row, s + 1)});
+      m.tris.insert(m.tris.end(),
+                    {at(row, s), at(row + 1, s), at(row + 1, s + 1), at(row, s), at(row + 1, s + 1), at(row, s + 1)});
     }
     m.tris.insert(m.tris.end(), {last, at(rows - 1, s + 1), at(rows - 1, s)});
   }
@@ -80,8 +82,12 @@ void NavGeometry::addCollider(const Collider& collider) {
   Mesh m;
   Quat local = kIdentityRotation;
   switch (shape.kind) {
-    case ShapeKind::Box: boxMesh(shape.halfExtents, m); break;
-    case ShapeKind::Sphere: roundMesh(shape.radius, 0.0f, m); break;
+    case ShapeKind::Box:
+      boxMesh(shape.halfExtents, m);
+      break;
+    case ShapeKind::Sphere:
+      roundMesh(shape.radius, 0.0f, m);
+      break;
     case ShapeKind::Capsule:
       roundMesh(shape.radius, std::max(0.0f, shape.height / 2.0f - shape.radius), m);
       local = axisFromY(shape.direction);

@@ -56,7 +56,8 @@ DataResult buildNavMeshData(const NavGeometry& g, const NavMeshSettings& s) {
     return DataResult::failure("navmesh: out of memory for the height field");
   }
   std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nverts, g.triangles.data(), ntris, areas.data());
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.vertices.data(), nverts, g.triangles.data(), ntris,
+                          areas.data());
   if (!rcRasterizeTriangles(&ctx, g.vertices.data(), nverts, g.triangles.data(), areas.data(), ntris, *solid,
                             cfg.walkableClimb)) {
     return DataResult::failure("navmesh: rasterizing failed");
@@ -81,8 +82,7 @@ DataResult buildNavMeshData(const NavGeometry& g, const NavMeshSettings& s) {
     }
     rcMarkConvexPolyArea(&ctx, quad, 4, gate.minY - cfg.walkableClimb * cfg.ch, gate.maxY, kNavGateArea, *chf);
   }
-  if (!rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+  if (!rcBuildDistanceField(&ctx, *chf) || !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
     return DataResult::failure("navmesh: building regions failed");
   }
   RecastPtr<rcContourSet> contours(rcAllocContourSet());

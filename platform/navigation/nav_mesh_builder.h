@@ -11,9 +11,9 @@
 namespace skirmish {
 
 // Polygon areas and flags of our meshes.
-constexpr unsigned char kNavGateArea = 2;      // under a gate; everything else is walkable
-constexpr unsigned short kNavFlagWalk = 0x01;  // every polygon
-constexpr unsigned short kNavFlagGate = 0x02;  // under a gate
+constexpr unsigned char kNavGateArea = 2;         // under a gate; everything else is walkable
+constexpr unsigned short kNavFlagWalk = 0x01;     // every polygon
+constexpr unsigned short kNavFlagGate = 0x02;     // under a gate
 constexpr unsigned short kNavFlagBlocked = 0x04;  // under a closed gate: not crossed
 
 // Detour tile data (ready for dtNavMesh::init). Fails on empty geometry, a grid too large

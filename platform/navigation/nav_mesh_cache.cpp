@@ -45,8 +45,8 @@ std::optional<std::vector<unsigned char>> NavMeshCache::load(std::uint64_t hash)
   if (!in) return std::nullopt;
   Header h{};
   if (!in.read(reinterpret_cast<char*>(&h), sizeof(h))) return std::nullopt;
-  if (std::memcmp(h.magic, kMagic, sizeof(kMagic)) != 0 || h.version != kVersion || h.hash != hash ||
-      h.size == 0 || h.size > kMaxData) {
+  if (std::memcmp(h.magic, kMagic, sizeof(kMagic)) != 0 || h.version != kVersion || h.hash != hash || h.size == 0 ||
+      h.size > kMaxData) {
     return std::nullopt;
   }
   std::vector<unsigned char> data(h.size);

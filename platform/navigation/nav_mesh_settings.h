@@ -8,12 +8,12 @@
 namespace skirmish {
 
 struct NavMeshSettings {
-  float agentRadius = 0.5f;    // units; walls are kept this far from the mesh edge
-  float agentHeight = 2.0f;    // units of headroom needed
-  float agentMaxClimb = 0.4f;  // highest ledge walked up, units
-  float agentMaxSlope = 45.0f; // degrees
-  float cellSize = 0.2f;       // horizontal voxel size, units (smaller: finer and slower)
-  float cellHeight = 0.1f;     // vertical voxel size, units
+  float agentRadius = 0.5f;               // units; walls are kept this far from the mesh edge
+  float agentHeight = 2.0f;               // units of headroom needed
+  float agentMaxClimb = 0.4f;             // highest ledge walked up, units
+  float agentMaxSlope = 45.0f;            // degrees
+  float cellSize = 0.2f;                  // horizontal voxel size, units (smaller: finer and slower)
+  float cellHeight = 0.1f;                // vertical voxel size, units
   LayerMask walkableLayers = kAllLayers;  // layers whose static colliders are geometry
 };
 

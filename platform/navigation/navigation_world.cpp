@@ -68,7 +68,10 @@ struct NavigationWorld::Snapped {
 };
 
 NavigationWorld::NavigationWorld(World& world, NavigationOptions options)
-    : world_(world), options_(std::move(options)), cache_(options_.cacheFolder), filter_(std::make_unique<dtQueryFilter>()) {
+    : world_(world),
+      options_(std::move(options)),
+      cache_(options_.cacheFolder),
+      filter_(std::make_unique<dtQueryFilter>()) {
   filter_->setIncludeFlags(kNavFlagWalk);
   filter_->setExcludeFlags(kNavFlagBlocked);
   pathScratch_.resize(kMaxPath);
@@ -215,7 +218,8 @@ void NavigationWorld::applyObstacle(const NavMeshObstacle& obstacle) {
 
 bool NavigationWorld::snap(const Vec3& p, const Vec3& halfExtents, Snapped& out) const {
   if (query_ == nullptr) return false;
-  return dtStatusSucceed(query_->findNearestPoly(&p.x, &halfExtents.x, filter_.get(), &out.ref, out.pos)) && out.ref != 0;
+  return dtStatusSucceed(query_->findNearestPoly(&p.x, &halfExtents.x, filter_.get(), &out.ref, out.pos)) &&
+         out.ref != 0;
 }
 
 bool NavigationWorld::samplePosition(const Vec3& position, float maxDistance, NavMeshHit& hit) const {
@@ -234,7 +238,8 @@ bool NavigationWorld::findPath(const Vec3& from, const Vec3& to, float* length) 
   Snapped b;
   if (!snap(from, kSnapExtents, a) || !snap(to, kSnapExtents, b)) return false;
   int count = 0;
-  if (dtStatusFailed(query_->findPath(a.ref, b.ref, a.pos, b.pos, filter_.get(), pathScratch_.data(), &count, kMaxPath)) ||
+  if (dtStatusFailed(
+          query_->findPath(a.ref, b.ref, a.pos, b.pos, filter_.get(), pathScratch_.data(), &count, kMaxPath)) ||
       count == 0 || pathScratch_[static_cast<std::size_t>(count - 1)] != b.ref) {
     return false;  // no path, or only part of the way
   }

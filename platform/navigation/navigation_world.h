@@ -28,7 +28,7 @@ struct NavGeometry;
 
 struct NavigationOptions {
   std::filesystem::path cacheFolder = NavMeshCache::defaultFolder();  // empty: no cache
-  int maxAgents = 64;  // crowd size, fixed at the mesh build
+  int maxAgents = 64;                                                 // crowd size, fixed at the mesh build
 };
 
 struct NavMeshHit {
@@ -100,8 +100,8 @@ class NavigationWorld final : public WorldSystem {
   std::unique_ptr<dtQueryFilter> filter_;
   int polygons_ = 0;
   bool fromCache_ = false;
-  std::vector<NavMeshAgent*> agents_;  // enabled agents, on the mesh or waiting for one
-  std::vector<std::uint64_t> gateObstacles_;  // obstacles present at the build (slot << 32 | generation)
+  std::vector<NavMeshAgent*> agents_;              // enabled agents, on the mesh or waiting for one
+  std::vector<std::uint64_t> gateObstacles_;       // obstacles present at the build (slot << 32 | generation)
   mutable std::vector<unsigned int> pathScratch_;  // polygon refs of one path
 };
 

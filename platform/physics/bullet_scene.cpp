@@ -85,7 +85,8 @@ Rigidbody* BulletScene::bodyOf(const btCollisionObject* o) {
 }
 
 int BulletScene::layerOf(const btCollisionObject* o) {
-  if (o->getUserIndex() == kColliderOwner) return static_cast<const Collider*>(o->getUserPointer())->gameObject().layer();
+  if (o->getUserIndex() == kColliderOwner)
+    return static_cast<const Collider*>(o->getUserPointer())->gameObject().layer();
   if (o->getUserIndex() == kBodyOwner) return static_cast<const Rigidbody*>(o->getUserPointer())->gameObject().layer();
   return -1;
 }
@@ -95,15 +96,18 @@ bool BulletScene::simulatedPair(const btCollisionObject* a, const btCollisionObj
   // Triggers are tested by overlap, never simulated; a body without solid colliders
   // only integrates.
   for (const btCollisionObject* o : {a, b}) {
-    if (o->getUserIndex() == kColliderOwner && static_cast<const Collider*>(o->getUserPointer())->isTrigger()) return false;
-    if (o->getUserIndex() == kBodyOwner && static_cast<const Rigidbody*>(o->getUserPointer())->binding_->children.empty()) {
+    if (o->getUserIndex() == kColliderOwner && static_cast<const Collider*>(o->getUserPointer())->isTrigger())
+      return false;
+    if (o->getUserIndex() == kBodyOwner &&
+        static_cast<const Rigidbody*>(o->getUserPointer())->binding_->children.empty()) {
       return false;
     }
   }
   if (!layers.collides(layerOf(a), layerOf(b))) return false;
   if (!ignored.empty()) {
     auto childrenOf = [](const btCollisionObject* o, const Collider*& single) -> const std::vector<Collider*>* {
-      if (o->getUserIndex() == kBodyOwner) return &static_cast<const Rigidbody*>(o->getUserPointer())->binding_->children;
+      if (o->getUserIndex() == kBodyOwner)
+        return &static_cast<const Rigidbody*>(o->getUserPointer())->binding_->children;
       single = static_cast<const Collider*>(o->getUserPointer());
       return nullptr;
     };

@@ -27,10 +27,10 @@ inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 enum OwnerKind : int { kNoOwner = 0, kColliderOwner = 1, kBodyOwner = 2 };
 
 struct ColliderBinding {
-  std::unique_ptr<btConvexShape> shape;       // in the collider's frame, scaled
-  std::unique_ptr<btCollisionObject> object;  // standalone colliders only
-  Rigidbody* body = nullptr;                  // set when the shape is a child of a body
-  Vec3 scale{1.0f};                           // the scale the shape was made for
+  std::unique_ptr<btConvexShape> shape;               // in the collider's frame, scaled
+  std::unique_ptr<btCollisionObject> object;          // standalone colliders only
+  Rigidbody* body = nullptr;                          // set when the shape is a child of a body
+  Vec3 scale{1.0f};                                   // the scale the shape was made for
   btTransform pose = btTransform::getIdentity();      // world pose of the shape
   btTransform stepPose = btTransform::getIdentity();  // pose at the last step
 };
@@ -116,8 +116,8 @@ struct BulletScene {
     Collider* collider = nullptr;
   };
   // First collider met by `shape` moving from `from` to `to`.
-  bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-             const QueryFilter& filter, SweepHit& hit);
+  bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& filter,
+             SweepHit& hit);
   // Calls f(Collider& trigger) for every trigger that `filter` accepts and that the shape
   // enters on its way from `from` to `to`, up to `maxFraction` of the way (one it starts in
   // is not entered).

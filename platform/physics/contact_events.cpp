@@ -152,10 +152,18 @@ void ContactEvents::call(Kind kind, Collider& self, Collider& other, const Vec3&
     Collider* o = otherRef.get();
     if (c == nullptr || o == nullptr || !c->isActiveAndEnabled()) continue;
     switch (kind) {
-      case Kind::Enter: c->onTriggerEnter(*o); break;
-      case Kind::Stay: c->onTriggerStay(*o); break;
-      case Kind::Exit: c->onTriggerExit(*o); break;
-      case Kind::Collide: c->onCollisionEnter(collision); break;
+      case Kind::Enter:
+        c->onTriggerEnter(*o);
+        break;
+      case Kind::Stay:
+        c->onTriggerStay(*o);
+        break;
+      case Kind::Exit:
+        c->onTriggerExit(*o);
+        break;
+      case Kind::Collide:
+        c->onCollisionEnter(collision);
+        break;
     }
   }
   --depth_;

@@ -36,7 +36,7 @@ class ContactEvents {
     Ref<Collider> a;  // the collider of `first`
     Ref<Collider> b;
     Vec3 point{0.0f};
-    Vec3 normal{0.0f};  // on a
+    Vec3 normal{0.0f};         // on a
     std::uint32_t report = 0;  // order of report within a step (the first one is kept)
     friend bool operator<(const Pair& x, const Pair& y) {
       return x.first != y.first ? x.first < y.first : x.second < y.second;

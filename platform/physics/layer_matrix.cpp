@@ -37,7 +37,8 @@ Result<LayerMatrix> LayerMatrix::fromJson(const Json& json) {
       const Json& pair = (*ignore)[i];
       if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer() ||
           !validLayer(pair[0].get<int>()) || !validLayer(pair[1].get<int>())) {
-        return Result<LayerMatrix>::failure("layers: ignore[" + std::to_string(i) + "] must be [a, b] with layers 0..31");
+        return Result<LayerMatrix>::failure("layers: ignore[" + std::to_string(i) +
+                                            "] must be [a, b] with layers 0..31");
       }
       m.setIgnored(pair[0].get<int>(), pair[1].get<int>(), true);
     }

@@ -278,8 +278,8 @@ void PhysicsWorld::syncPoses() {
     btRigidBody& rb = *b.body;
     const btTransform pose = objectPose(body->gameObject());
     const bool kinematic = rb.isStaticOrKinematicObject();
-    const bool movedByGame = body->transform().position() != b.writtenPosition ||
-                             body->transform().rotation() != b.writtenRotation;
+    const bool movedByGame =
+        body->transform().position() != b.writtenPosition || body->transform().rotation() != b.writtenRotation;
     if ((kinematic || movedByGame) && !(pose == rb.getWorldTransform())) {
       rb.setWorldTransform(pose);
       rb.setInterpolationWorldTransform(pose);
@@ -397,9 +397,12 @@ void PhysicsWorld::gatherTriggers() {
     if (!c->isTrigger()) continue;
     ColliderBinding& b = *c->binding_;
     detail::QueryFilter filter{&s, layers_.collisionMask(c->gameObject().layer()), true, c, nullptr, nullptr};
-    s.contacts(*b.shape, b.pose, filter, [&](Collider& other, float distance, const Vec3&, const Vec3&) {
-      if (distance <= 0.0f) s.events.addOverlap(*c, other);
-    }, b.object.get());
+    s.contacts(
+        *b.shape, b.pose, filter,
+        [&](Collider& other, float distance, const Vec3&, const Vec3&) {
+          if (distance <= 0.0f) s.events.addOverlap(*c, other);
+        },
+        b.object.get());
   }
 }
 

@@ -90,9 +90,8 @@ class PhysicsWorld final : public WorldSystem {
   // First hit along a ray from `origin` in `direction` (need not be unit length; zero
   // finds nothing) up to `maxDistance` units. A ray starting inside a collider does not
   // hit that collider. Cost: one broadphase walk.
-  bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
-               float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,
-               QueryTriggers triggers = QueryTriggers::Ignore) const;
+  bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfiniteDistance,
+               LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfiniteDistance,
                LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
   // First hit on the segment from `from` to `to`.
@@ -107,8 +106,7 @@ class PhysicsWorld final : public WorldSystem {
   // reused). Order: nearest first by the distance from `center` to the collider's
   // surface (0 for a collider holding the centre), ties in registration order, so the
   // first entry is the nearest collider. Returns the count.
-  std::size_t overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
-                            LayerMask mask = kAllLayers,
+  std::size_t overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, LayerMask mask = kAllLayers,
                             QueryTriggers triggers = QueryTriggers::Ignore) const;
 
   // Brings colliders and kinematic bodies to their transforms now (each step does this

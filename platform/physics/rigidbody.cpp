@@ -90,10 +90,18 @@ void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
   btRigidBody& b = *binding_->body;
   const btVector3 f = toBt(force);
   switch (mode) {
-    case ForceMode::Force: b.applyCentralForce(f); break;
-    case ForceMode::Acceleration: b.applyCentralForce(f * mass_); break;
-    case ForceMode::Impulse: b.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor()); break;
+    case ForceMode::Force:
+      b.applyCentralForce(f);
+      break;
+    case ForceMode::Acceleration:
+      b.applyCentralForce(f * mass_);
+      break;
+    case ForceMode::Impulse:
+      b.applyCentralImpulse(f);
+      break;
+    case ForceMode::VelocityChange:
+      b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor());
+      break;
   }
 }
 
@@ -102,12 +110,18 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
   btRigidBody& b = *binding_->body;
   const btVector3 t = toBt(torque);
   switch (mode) {
-    case ForceMode::Force: b.applyTorque(t); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
+    case ForceMode::Force:
+      b.applyTorque(t);
+      break;
+    case ForceMode::Impulse:
+      b.applyTorqueImpulse(t);
+      break;
     case ForceMode::Acceleration:
       b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor() * world().time().fixedDeltaTime);
       break;
-    case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
+    case ForceMode::VelocityChange:
+      b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor());
+      break;
   }
 }
 
@@ -118,10 +132,12 @@ void Rigidbody::configure(ConfigReader& config) {
   config.get("angularDrag", angularDrag_);
   config.get("useGravity", useGravity_);
   config.get("isKinematic", isKinematic_);
-  for (auto [key, axes] : {std::pair{"freezePosition", &freezePosition_}, std::pair{"freezeRotation", &freezeRotation_}}) {
+  for (auto [key, axes] :
+       {std::pair{"freezePosition", &freezePosition_}, std::pair{"freezeRotation", &freezeRotation_}}) {
     if (!config.has(key)) continue;
     const Json& v = config.raw().at(key);
-    if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), [](const Json& b) { return b.is_boolean(); })) {
+    if (!v.is_array() || v.size() != 3 ||
+        !std::all_of(v.begin(), v.end(), [](const Json& b) { return b.is_boolean(); })) {
       config.fail(key, "must be three booleans [x, y, z]");
       continue;
     }

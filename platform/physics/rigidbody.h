@@ -88,7 +88,7 @@ class Rigidbody final : public Component {
   bool isKinematic_ = false;
   std::array<bool, 3> freezePosition_{false, false, false};
   std::array<bool, 3> freezeRotation_{false, false, false};
-  Vec3 velocity_{0.0f};          // kept while the body is not in the scene
+  Vec3 velocity_{0.0f};  // kept while the body is not in the scene
   Vec3 angularVelocity_{0.0f};
   std::unique_ptr<detail::BodyBinding> binding_;
 };

@@ -65,7 +65,8 @@ FilePrefs::FilePrefs(std::filesystem::path file, std::string* problem) : file_(s
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
   std::ifstream in(file_);
-  nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+  nlohmann::json j =
+      in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
   if (j.is_discarded() || !j.is_object()) {
     moveAsideBeforeWrite_ = true;
     if (problem != nullptr) *problem = file_.string() + ": unreadable or corrupt preferences; starting empty";
@@ -73,9 +74,12 @@ FilePrefs::FilePrefs(std::filesystem::path file, std::string* problem) : file_(s
   }
   for (auto& [key, v] : j.items()) {
     if (!v.is_object() || v.size() != 1) continue;
-    if (v.contains("s") && v["s"].is_string()) values_[key] = v["s"].get<std::string>();
-    else if (v.contains("i") && v["i"].is_number_integer()) values_[key] = v["i"].get<int>();
-    else if (v.contains("f") && v["f"].is_number()) values_[key] = v["f"].get<float>();
+    if (v.contains("s") && v["s"].is_string())
+      values_[key] = v["s"].get<std::string>();
+    else if (v.contains("i") && v["i"].is_number_integer())
+      values_[key] = v["i"].get<int>();
+    else if (v.contains("f") && v["f"].is_number())
+      values_[key] = v["f"].get<float>();
   }
 }
 
@@ -89,9 +93,12 @@ void FilePrefs::save() {
   }
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [key, v] : values_) {
-    if (const auto* s = std::get_if<std::string>(&v)) j[key] = {{"s", *s}};
-    else if (const auto* i = std::get_if<int>(&v)) j[key] = {{"i", *i}};
-    else j[key] = {{"f", std::get<float>(v)}};
+    if (const auto* s = std::get_if<std::string>(&v))
+      j[key] = {{"s", *s}};
+    else if (const auto* i = std::get_if<int>(&v))
+      j[key] = {{"i", *i}};
+    else
+      j[key] = {{"f", std::get<float>(v)}};
   }
   const std::filesystem::path tmp = file_.string() + ".tmp";
   {

@@ -106,8 +106,7 @@ std::string_view ByteReader::str(std::size_t maxBytes, std::string_view field) {
   return s;
 }
 
-std::size_t ByteReader::count(std::size_t maxCount, std::size_t minItemBytes,
-                              std::string_view field) {
+std::size_t ByteReader::count(std::size_t maxCount, std::size_t minItemBytes, std::string_view field) {
   const std::size_t n = u16();
   if (!ok()) return 0;
   if (n > maxCount) {

@@ -37,8 +37,7 @@ class Encoder {
   }
   Status finish(std::size_t maxBytes) {
     if (error_.empty() && out_.size() > maxBytes) {
-      error_ = "packet of " + std::to_string(out_.size()) + " bytes exceeds " +
-               std::to_string(maxBytes);
+      error_ = "packet of " + std::to_string(out_.size()) + " bytes exceeds " + std::to_string(maxBytes);
     }
     return error_.empty() ? Status::success() : Status::failure(error_);
   }
@@ -54,20 +53,28 @@ void writeArg(Encoder& e, const NetArg& arg) {
   std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::int32_t>) e.w().i32(v);
-        else if constexpr (std::is_same_v<T, float>) e.number(v);
-        else if constexpr (std::is_same_v<T, bool>) e.w().boolean(v);
-        else e.text(v, L::kMaxStringBytes, "a string value");
+        if constexpr (std::is_same_v<T, std::int32_t>)
+          e.w().i32(v);
+        else if constexpr (std::is_same_v<T, float>)
+          e.number(v);
+        else if constexpr (std::is_same_v<T, bool>)
+          e.w().boolean(v);
+        else
+          e.text(v, L::kMaxStringBytes, "a string value");
       },
       arg);
 }
 
 NetArg readArg(ByteReader& r) {
   switch (static_cast<NetType>(r.u8())) {
-    case NetType::Int: return r.i32();
-    case NetType::Float: return r.f32();
-    case NetType::Bool: return r.boolean();
-    case NetType::String: return r.str(L::kMaxStringBytes, "a string value");
+    case NetType::Int:
+      return r.i32();
+    case NetType::Float:
+      return r.f32();
+    case NetType::Bool:
+      return r.boolean();
+    case NetType::String:
+      return r.str(L::kMaxStringBytes, "a string value");
   }
   r.fail("unknown value type");
   return std::int32_t{0};
@@ -199,50 +206,88 @@ Status finishDecode(ByteReader& r, std::string_view what) {
 
 std::string_view requestTypeName(RequestType type) {
   switch (type) {
-    case RequestType::Connect: return "Connect";
-    case RequestType::JoinLobby: return "JoinLobby";
-    case RequestType::LeaveLobby: return "LeaveLobby";
-    case RequestType::CreateRoom: return "CreateRoom";
-    case RequestType::JoinRoom: return "JoinRoom";
-    case RequestType::LeaveRoom: return "LeaveRoom";
-    case RequestType::SetNickname: return "SetNickname";
-    case RequestType::SetRoomProperties: return "SetRoomProperties";
-    case RequestType::SetRoomFlags: return "SetRoomFlags";
-    case RequestType::SetPlayerProperties: return "SetPlayerProperties";
-    case RequestType::Rpc: return "Rpc";
-    case RequestType::Instantiate: return "Instantiate";
-    case RequestType::Destroy: return "Destroy";
-    case RequestType::Sync: return "Sync";
-    case RequestType::LoadScene: return "LoadScene";
-    case RequestType::Ping: return "Ping";
+    case RequestType::Connect:
+      return "Connect";
+    case RequestType::JoinLobby:
+      return "JoinLobby";
+    case RequestType::LeaveLobby:
+      return "LeaveLobby";
+    case RequestType::CreateRoom:
+      return "CreateRoom";
+    case RequestType::JoinRoom:
+      return "JoinRoom";
+    case RequestType::LeaveRoom:
+      return "LeaveRoom";
+    case RequestType::SetNickname:
+      return "SetNickname";
+    case RequestType::SetRoomProperties:
+      return "SetRoomProperties";
+    case RequestType::SetRoomFlags:
+      return "SetRoomFlags";
+    case RequestType::SetPlayerProperties:
+      return "SetPlayerProperties";
+    case RequestType::Rpc:
+      return "Rpc";
+    case RequestType::Instantiate:
+      return "Instantiate";
+    case RequestType::Destroy:
+      return "Destroy";
+    case RequestType::Sync:
+      return "Sync";
+    case RequestType::LoadScene:
+      return "LoadScene";
+    case RequestType::Ping:
+      return "Ping";
   }
   return "unknown";
 }
 
 std::string_view eventTypeName(EventType type) {
   switch (type) {
-    case EventType::Connected: return "Connected";
-    case EventType::Error: return "Error";
-    case EventType::JoinedLobby: return "JoinedLobby";
-    case EventType::LeftLobby: return "LeftLobby";
-    case EventType::RoomList: return "RoomList";
-    case EventType::CreateRoomFailed: return "CreateRoomFailed";
-    case EventType::JoinRoomFailed: return "JoinRoomFailed";
-    case EventType::JoinedRoom: return "JoinedRoom";
-    case EventType::LeftRoom: return "LeftRoom";
-    case EventType::PlayerEntered: return "PlayerEntered";
-    case EventType::PlayerLeft: return "PlayerLeft";
-    case EventType::MasterSwitched: return "MasterSwitched";
-    case EventType::RoomPropertiesChanged: return "RoomPropertiesChanged";
-    case EventType::RoomFlagsChanged: return "RoomFlagsChanged";
-    case EventType::PlayerPropertiesChanged: return "PlayerPropertiesChanged";
-    case EventType::NicknameChanged: return "NicknameChanged";
-    case EventType::Rpc: return "Rpc";
-    case EventType::Instantiate: return "Instantiate";
-    case EventType::Destroy: return "Destroy";
-    case EventType::Sync: return "Sync";
-    case EventType::SceneChanged: return "SceneChanged";
-    case EventType::Pong: return "Pong";
+    case EventType::Connected:
+      return "Connected";
+    case EventType::Error:
+      return "Error";
+    case EventType::JoinedLobby:
+      return "JoinedLobby";
+    case EventType::LeftLobby:
+      return "LeftLobby";
+    case EventType::RoomList:
+      return "RoomList";
+    case EventType::CreateRoomFailed:
+      return "CreateRoomFailed";
+    case EventType::JoinRoomFailed:
+      return "JoinRoomFailed";
+    case EventType::JoinedRoom:
+      return "JoinedRoom";
+    case EventType::LeftRoom:
+      return "LeftRoom";
+    case EventType::PlayerEntered:
+      return "PlayerEntered";
+    case EventType::PlayerLeft:
+      return "PlayerLeft";
+    case EventType::MasterSwitched:
+      return "MasterSwitched";
+    case EventType::RoomPropertiesChanged:
+      return "RoomPropertiesChanged";
+    case EventType::RoomFlagsChanged:
+      return "RoomFlagsChanged";
+    case EventType::PlayerPropertiesChanged:
+      return "PlayerPropertiesChanged";
+    case EventType::NicknameChanged:
+      return "NicknameChanged";
+    case EventType::Rpc:
+      return "Rpc";
+    case EventType::Instantiate:
+      return "Instantiate";
+    case EventType::Destroy:
+      return "Destroy";
+    case EventType::Sync:
+      return "Sync";
+    case EventType::SceneChanged:
+      return "SceneChanged";
+    case EventType::Pong:
+      return "Pong";
   }
   return "unknown";
 }

@@ -13,7 +13,7 @@ struct Hub::Link {
   bool open = false;
   bool transportAlive = true;
   RoomService* service = nullptr;
-  PacketQueue up;    // empty packet: the client closed the link
+  PacketQueue up;  // empty packet: the client closed the link
   PacketQueue down;
   double lastUpDue = 0.0;
   double lastDownDue = 0.0;
@@ -53,16 +53,13 @@ std::unique_ptr<ClientTransport> Hub::makeTransport() {
   return std::make_unique<Transport>(*this, links_.back()->id);
 }
 
-void Hub::setLatency(LinkId link, double oneWaySeconds) {
-  links_.at(link)->latency = std::max(0.0, oneWaySeconds);
-}
+void Hub::setLatency(LinkId link, double oneWaySeconds) { links_.at(link)->latency = std::max(0.0, oneWaySeconds); }
 
 RoomService& Hub::service(std::string_view region) {
   auto it = services_.find(region);
   if (it == services_.end()) {
     EventSink& sink = *this;
-    auto made = std::make_unique<RoomService>(std::string(region), sink, options_.limits,
-                                              options_.log);
+    auto made = std::make_unique<RoomService>(std::string(region), sink, options_.limits, options_.log);
     it = services_.emplace(std::string(region), std::move(made)).first;
   }
   return *it->second;
@@ -121,8 +118,7 @@ bool Hub::nextDue(Due& out) {
   const bool inOrder = dueHead_ < dueInOrder_.size();
   const bool outOfOrder = !dueOutOfOrder_.empty();
   if (!inOrder && !outOfOrder) return false;
-  const bool fromHeap =
-      outOfOrder && (!inOrder || dueInOrder_[dueHead_] > dueOutOfOrder_.top());
+  const bool fromHeap = outOfOrder && (!inOrder || dueInOrder_[dueHead_] > dueOutOfOrder_.top());
   const Due& next = fromHeap ? dueOutOfOrder_.top() : dueInOrder_[dueHead_];
   if (next.at > now_) return false;
   out = next;

@@ -25,7 +25,7 @@ namespace skirmish {
 
 struct HubOptions {
   RoomServiceLimits limits;
-  double latencySeconds = 0.0;   // one-way, for links that set none
+  double latencySeconds = 0.0;  // one-way, for links that set none
   std::string bestRegion = "eu";
   std::shared_ptr<spdlog::logger> log;  // null: spdlog's default logger
 };

@@ -13,8 +13,7 @@ RoomServiceLimits offlineLimits() {
 }
 }  // namespace
 
-LoopbackTransport::LoopbackTransport(std::function<double()> clock,
-                                     std::shared_ptr<spdlog::logger> log)
+LoopbackTransport::LoopbackTransport(std::function<double()> clock, std::shared_ptr<spdlog::logger> log)
     : clock_(std::move(clock)), service_("offline", *this, offlineLimits(), std::move(log)) {}
 
 LoopbackTransport::~LoopbackTransport() { close(); }

@@ -15,8 +15,7 @@ namespace skirmish {
 class LoopbackTransport final : public ClientTransport, private EventSink {
  public:
   // `clock` gives the service's time in seconds (the world's unscaled time).
-  explicit LoopbackTransport(std::function<double()> clock,
-                             std::shared_ptr<spdlog::logger> log = nullptr);
+  explicit LoopbackTransport(std::function<double()> clock, std::shared_ptr<spdlog::logger> log = nullptr);
   ~LoopbackTransport() override;
 
   Status open(std::string_view region) override;

@@ -4,10 +4,14 @@ namespace skirmish {
 
 std::string_view netTypeName(NetType type) {
   switch (type) {
-    case NetType::Int: return "int";
-    case NetType::Float: return "float";
-    case NetType::Bool: return "bool";
-    case NetType::String: return "string";
+    case NetType::Int:
+      return "int";
+    case NetType::Float:
+      return "float";
+    case NetType::Bool:
+      return "bool";
+    case NetType::String:
+      return "string";
   }
   return "unknown";
 }
@@ -62,8 +66,7 @@ float propertyFloat(const Properties& props, std::string_view key, float fallbac
   return v != nullptr ? *v : fallback;
 }
 
-std::string propertyString(const Properties& props, std::string_view key,
-                           std::string_view fallback) {
+std::string propertyString(const Properties& props, std::string_view key, std::string_view fallback) {
   const auto* v = findTyped<std::string>(props, key);
   return v != nullptr ? *v : std::string(fallback);
 }

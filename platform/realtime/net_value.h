@@ -32,7 +32,6 @@ using Properties = std::map<std::string, PropertyValue, std::less<>>;
 int propertyInt(const Properties& props, std::string_view key, int fallback);
 bool propertyBool(const Properties& props, std::string_view key, bool fallback);
 float propertyFloat(const Properties& props, std::string_view key, float fallback);
-std::string propertyString(const Properties& props, std::string_view key,
-                           std::string_view fallback = {});
+std::string propertyString(const Properties& props, std::string_view key, std::string_view fallback = {});
 
 }  // namespace skirmish

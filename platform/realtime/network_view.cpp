@@ -63,8 +63,7 @@ bool NetworkView::isMine() const {
   return ownerActor() == c->localActor();
 }
 
-Status NetworkView::rpcArgs(std::string_view name, MessageTarget target,
-                            std::span<const NetArg> args) {
+Status NetworkView::rpcArgs(std::string_view name, MessageTarget target, std::span<const NetArg> args) {
   RealtimeClient* c = client();
   if (c == nullptr) return Status::failure("the world has no realtime client");
   return c->sendRpc(*this, name, target, args);
@@ -74,8 +73,7 @@ void NetworkView::setHandler(Component& owner, std::string name, Handler handler
   handlers_[std::move(name)] = Entry{Ref<Component>(owner), std::move(handler)};
 }
 
-bool NetworkView::dispatch(std::string_view name, std::span<const NetArg> args,
-                           const MessageInfo& info) {
+bool NetworkView::dispatch(std::string_view name, std::span<const NetArg> args, const MessageInfo& info) {
   auto it = handlers_.find(name);
   if (it == handlers_.end() || !it->second.owner.alive()) return false;
   // Copy: the handler may replace itself.
@@ -84,15 +82,13 @@ bool NetworkView::dispatch(std::string_view name, std::span<const NetArg> args,
   return true;
 }
 
-void NetworkView::argumentMismatch(std::string_view name, std::span<const NetArg> args,
-                                   std::size_t expected) const {
+void NetworkView::argumentMismatch(std::string_view name, std::span<const NetArg> args, std::size_t expected) const {
   std::string got;
   for (const NetArg& a : args) {
     if (!got.empty()) got += ", ";
     got += netTypeName(netTypeOf(a));
   }
-  world().log().warn("message '{}' on view {} dropped: {} arguments expected, got ({})", name,
-                     viewId_, expected, got);
+  world().log().warn("message '{}' on view {} dropped: {} arguments expected, got ({})", name, viewId_, expected, got);
 }
 
 void NetworkView::setObservedValue(int index, float value) {

@@ -91,15 +91,15 @@ class NetworkView final : public Component {
   template <class... A, class F>
   void handle(Component& owner, std::string name, F fn) {
     std::string label = name;
-    setHandler(owner, std::move(name),
-               [this, label = std::move(label), fn = std::move(fn)](
-                   std::span<const NetArg> args, const MessageInfo& info) {
-                 if (!argsMatch<A...>(args, std::index_sequence_for<A...>{})) {
-                   argumentMismatch(label, args, sizeof...(A));
-                   return;
-                 }
-                 call<A...>(fn, args, info, std::index_sequence_for<A...>{});
-               });
+    setHandler(
+        owner, std::move(name),
+        [this, label = std::move(label), fn = std::move(fn)](std::span<const NetArg> args, const MessageInfo& info) {
+          if (!argsMatch<A...>(args, std::index_sequence_for<A...>{})) {
+            argumentMismatch(label, args, sizeof...(A));
+            return;
+          }
+          call<A...>(fn, args, info, std::index_sequence_for<A...>{});
+        });
   }
   // Runs the handler of a message (the client calls this on delivery). False: no handler.
   bool dispatch(std::string_view name, std::span<const NetArg> args, const MessageInfo& info);
@@ -122,13 +122,11 @@ class NetworkView final : public Component {
   friend class RealtimeClient;
   RealtimeClient* client() const;
   void assignSpawned(int viewId, ActorNumber owner);
-  void argumentMismatch(std::string_view name, std::span<const NetArg> args,
-                        std::size_t expected) const;
+  void argumentMismatch(std::string_view name, std::span<const NetArg> args, std::size_t expected) const;
 
   template <class... A, std::size_t... I>
   static bool argsMatch(std::span<const NetArg> args, std::index_sequence<I...>) {
-    return args.size() == sizeof...(A) &&
-           (std::holds_alternative<detail::ArgStorageT<A>>(args[I]) && ...);
+    return args.size() == sizeof...(A) && (std::holds_alternative<detail::ArgStorageT<A>>(args[I]) && ...);
   }
   template <class... A, class F, std::size_t... I>
   static void call(F& fn, [[maybe_unused]] std::span<const NetArg> args, const MessageInfo& info,
@@ -156,8 +154,8 @@ class NetworkView final : public Component {
   bool hasTarget_ = false;
   Vec3 targetPosition_{0.0f};
   Quat targetRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  float speed_ = 0.0f;       // units per second
-  float turnSpeed_ = 0.0f;   // degrees per second
+  float speed_ = 0.0f;      // units per second
+  float turnSpeed_ = 0.0f;  // degrees per second
 };
 
 }  // namespace skirmish

@@ -49,28 +49,28 @@ constexpr bool isSceneViewId(int viewId) { return viewId > 0 && viewId < kViewId
 constexpr ActorNumber viewIdOwner(int viewId) { return viewId / kViewIdsPerActor; }
 
 enum class RequestType : std::uint8_t {
-  Connect = 1,           // protocol, appVersion, userId, nickname
+  Connect = 1,  // protocol, appVersion, userId, nickname
   JoinLobby = 2,
   LeaveLobby = 3,
-  CreateRoom = 4,        // roomName, maxPlayers, visible, open, playerTtlMs, roomProps,
-                         // nickname, playerProps
-  JoinRoom = 5,          // roomName, rejoinToken (0: a new place), nickname, playerProps
-  LeaveRoom = 6,         // becomeInactive
-  SetNickname = 7,       // nickname
-  SetRoomProperties = 8, // roomProps
-  SetRoomFlags = 9,      // open, visible
+  CreateRoom = 4,            // roomName, maxPlayers, visible, open, playerTtlMs, roomProps,
+                             // nickname, playerProps
+  JoinRoom = 5,              // roomName, rejoinToken (0: a new place), nickname, playerProps
+  LeaveRoom = 6,             // becomeInactive
+  SetNickname = 7,           // nickname
+  SetRoomProperties = 8,     // roomProps
+  SetRoomFlags = 9,          // open, visible
   SetPlayerProperties = 10,  // actor (must be the sender's own), playerProps
-  Rpc = 11,              // viewId, name, target, scene, args
-  Instantiate = 12,      // path, firstViewId, viewCount, position, rotation, scene
-  Destroy = 13,          // firstViewId (the object's first view)
-  Sync = 14,             // scene, sync
-  LoadScene = 15,        // scene
-  Ping = 16,             // clientTime
+  Rpc = 11,                  // viewId, name, target, scene, args
+  Instantiate = 12,          // path, firstViewId, viewCount, position, rotation, scene
+  Destroy = 13,              // firstViewId (the object's first view)
+  Sync = 14,                 // scene, sync
+  LoadScene = 15,            // scene
+  Ping = 16,                 // clientTime
 };
 
 enum class EventType : std::uint8_t {
-  Connected = 1,         // serverTime
-  Error = 2,             // code, text, viewId (the refused spawn, if any)
+  Connected = 1,  // serverTime
+  Error = 2,      // code, text, viewId (the refused spawn, if any)
   JoinedLobby = 3,
   LeftLobby = 4,
   RoomList = 5,          // rooms
@@ -79,21 +79,21 @@ enum class EventType : std::uint8_t {
   JoinedRoom = 8,        // roomName, actor (local), rejoinToken, masterActor, maxPlayers,
                          // open, visible, playerTtlMs, scene, roomProps, players
   LeftRoom = 9,
-  PlayerEntered = 10,    // players[0]
-  PlayerLeft = 11,       // actor, becomeInactive
-  MasterSwitched = 12,   // masterActor
+  PlayerEntered = 10,            // players[0]
+  PlayerLeft = 11,               // actor, becomeInactive
+  MasterSwitched = 12,           // masterActor
   RoomPropertiesChanged = 13,    // roomProps (changed keys only)
   RoomFlagsChanged = 14,         // open, visible
   PlayerPropertiesChanged = 15,  // actor, playerProps (changed keys only)
-  NicknameChanged = 16,  // actor, nickname
-  Rpc = 17,              // actor (true sender), serverTime (sent), viewId, name, target,
-                         // scene, args
-  Instantiate = 18,      // actor (owner), serverTime, path, firstViewId, viewCount,
-                         // position, rotation, scene
-  Destroy = 19,          // firstViewId
-  Sync = 20,             // actor, scene, sync
-  SceneChanged = 21,     // scene
-  Pong = 22,             // clientTime, serverTime
+  NicknameChanged = 16,          // actor, nickname
+  Rpc = 17,                      // actor (true sender), serverTime (sent), viewId, name, target,
+                                 // scene, args
+  Instantiate = 18,              // actor (owner), serverTime, path, firstViewId, viewCount,
+                                 // position, rotation, scene
+  Destroy = 19,                  // firstViewId
+  Sync = 20,                     // actor, scene, sync
+  SceneChanged = 21,             // scene
+  Pong = 22,                     // clientTime, serverTime
 };
 std::string_view requestTypeName(RequestType type);
 std::string_view eventTypeName(EventType type);
@@ -101,13 +101,13 @@ std::string_view eventTypeName(EventType type);
 // Why a request failed; the text says it for people.
 enum class ErrorCode : std::uint16_t {
   None = 0,
-  BadRequest = 1,     // malformed or not allowed in this state
-  NotAllowed = 2,     // the sender may not do this (not master, not its own)
+  BadRequest = 1,  // malformed or not allowed in this state
+  NotAllowed = 2,  // the sender may not do this (not master, not its own)
   RoomExists = 3,
   RoomNotFound = 4,
   RoomFull = 5,
   RoomClosed = 6,
-  TooMany = 7,        // a size bound (rooms, buffered messages, objects) was reached
+  TooMany = 7,  // a size bound (rooms, buffered messages, objects) was reached
   RateLimited = 8,
   VersionMismatch = 9,
 };

@@ -12,8 +12,7 @@ namespace {
 constexpr std::string_view kOfflineRoom = "offline";
 }  // namespace
 
-RealtimeClient::RealtimeClient(World& world, std::unique_ptr<ClientTransport> online,
-                               RealtimeSettings settings)
+RealtimeClient::RealtimeClient(World& world, std::unique_ptr<ClientTransport> online, RealtimeSettings settings)
     : world_(world), settings_(std::move(settings)), online_(std::move(online)) {
   settings_.sendRate = std::clamp(settings_.sendRate, 1, 60);
   if (settings_.userId.empty()) settings_.userId = world_.deviceId();
@@ -27,13 +26,10 @@ RealtimeClient::~RealtimeClient() {
 
 RealtimeClient& RealtimeClient::addTo(World& world, std::unique_ptr<ClientTransport> online,
                                       RealtimeSettings settings) {
-  return world.addSystem(std::make_unique<RealtimeClient>(world, std::move(online),
-                                                          std::move(settings)));
+  return world.addSystem(std::make_unique<RealtimeClient>(world, std::move(online), std::move(settings)));
 }
 
-ClientTransport* RealtimeClient::transport() const {
-  return offline_ ? loopback_.get() : online_.get();
-}
+ClientTransport* RealtimeClient::transport() const { return offline_ ? loopback_.get() : online_.get(); }
 
 double RealtimeClient::serverTime() const { return world_.time().unscaledTime + serverOffset_; }
 
@@ -131,8 +127,8 @@ void RealtimeClient::setOfflineMode(bool on) {
   if (on) {
     if (state_ != State::Disconnected) disconnect();
     if (loopback_ == nullptr) {
-      loopback_ = std::make_unique<LoopbackTransport>(
-          [this] { return world_.time().unscaledTime; }, world_.log().clone(world_.name()));
+      loopback_ = std::make_unique<LoopbackTransport>([this] { return world_.time().unscaledTime; },
+                                                      world_.log().clone(world_.name()));
     }
     offline_ = true;
     (void)loopback_->open(kOfflineRoom);
@@ -265,9 +261,7 @@ const NetPlayer* RealtimeClient::player(ActorNumber actor) const {
   return nullptr;
 }
 
-NetPlayer* RealtimeClient::mutablePlayer(ActorNumber actor) {
-  return const_cast<NetPlayer*>(player(actor));
-}
+NetPlayer* RealtimeClient::mutablePlayer(ActorNumber actor) { return const_cast<NetPlayer*>(player(actor)); }
 
 void RealtimeClient::setNickname(std::string nickname) {
   local_.nickname = std::move(nickname);
@@ -290,9 +284,7 @@ Status RealtimeClient::setLocalPlayerProperties(const Properties& changes) {
   return send(request_);
 }
 
-Status RealtimeClient::setScore(int score) {
-  return setLocalPlayerProperties({{std::string(kScoreProperty), score}});
-}
+Status RealtimeClient::setScore(int score) { return setLocalPlayerProperties({{std::string(kScoreProperty), score}}); }
 
 int RealtimeClient::score(ActorNumber actor) const {
   const NetPlayer* p = actor == localActor_ || !inRoom_ ? &local_ : player(actor);
@@ -347,11 +339,10 @@ int RealtimeClient::freeViewBlock() const {
   return kNoView;
 }
 
-GameObject* RealtimeClient::build(std::string_view path, const Vec3& pos, const Quat& rot,
-                                  ActorNumber owner, int firstViewId, int& viewCount) {
+GameObject* RealtimeClient::build(std::string_view path, const Vec3& pos, const Quat& rot, ActorNumber owner,
+                                  int firstViewId, int& viewCount) {
   const SpawnContext saved = spawning_;
-  spawning_ = {true, owner, firstViewId,
-               firstViewId + static_cast<int>(WireLimits::kMaxViewsPerObject)};
+  spawning_ = {true, owner, firstViewId, firstViewId + static_cast<int>(WireLimits::kMaxViewsPerObject)};
   auto made = world_.instantiate(path, pos, rot);
   GameObject* root = made ? made.value() : nullptr;
   if (root != nullptr) {
@@ -370,8 +361,7 @@ GameObject* RealtimeClient::build(std::string_view path, const Vec3& pos, const 
     return nullptr;
   }
   if (overflow || viewCount == 0) {
-    world_.log().error("realtime: '{}' has {} network views; an object has 1 to 16", path,
-                       viewCount);
+    world_.log().error("realtime: '{}' has {} network views; an object has 1 to 16", path, viewCount);
     world_.destroy(*root);
     return nullptr;
   }
@@ -379,8 +369,8 @@ GameObject* RealtimeClient::build(std::string_view path, const Vec3& pos, const 
   return root;
 }
 
-Result<GameObject*> RealtimeClient::instantiate(std::string_view resourcePath,
-                                                const Vec3& position, const Quat& rotation) {
+Result<GameObject*> RealtimeClient::instantiate(std::string_view resourcePath, const Vec3& position,
+                                                const Quat& rotation) {
   if (!inRoom_) return Result<GameObject*>::failure("network objects need a room");
   const int first = freeViewBlock();
   if (first == kNoView) return Result<GameObject*>::failure("no free view ids left");
@@ -430,15 +420,14 @@ void RealtimeClient::registerView(NetworkView& view) {
     view.owner_ = kNoActor;
     view.registered_ = true;
   } else {
-    world_.log().error("realtime: view on '{}' has no view id: set \"viewId\" or spawn it",
-                       view.gameObject().name());
+    world_.log().error("realtime: view on '{}' has no view id: set \"viewId\" or spawn it", view.gameObject().name());
     return;
   }
   auto [it, added] = views_.try_emplace(view.viewId_, Ref<NetworkView>(view));
   if (!added) {
     if (it->second.alive()) {
-      world_.log().error("realtime: view id {} on '{}' is taken by '{}'", view.viewId_,
-                         view.gameObject().name(), it->second->gameObject().name());
+      world_.log().error("realtime: view id {} on '{}' is taken by '{}'", view.viewId_, view.gameObject().name(),
+                         it->second->gameObject().name());
     }
     it->second = Ref<NetworkView>(view);
   }
@@ -451,8 +440,8 @@ void RealtimeClient::unregisterView(const NetworkView& view) {
 
 // --------------------------------------------------------------------- messages
 
-Status RealtimeClient::sendRpc(const NetworkView& view, std::string_view name,
-                               MessageTarget target, std::span<const NetArg> args) {
+Status RealtimeClient::sendRpc(const NetworkView& view, std::string_view name, MessageTarget target,
+                               std::span<const NetArg> args) {
   if (!inRoom_) {
     world_.log().warn("realtime: '{}' not sent: not in a room", name);
     return Status::failure("messages need a room");
@@ -585,8 +574,7 @@ bool RealtimeClient::apply(std::span<const std::uint8_t> packet) {
       std::vector<RoomInfo> rooms;
       rooms.reserve(e.rooms.size());
       for (const auto& r : e.rooms) {
-        rooms.push_back({std::string(r.name), r.playerCount, r.maxPlayers, r.open, r.visible,
-                         r.removed, {}});
+        rooms.push_back({std::string(r.name), r.playerCount, r.maxPlayers, r.open, r.visible, r.removed, {}});
       }
       notify([&](RealtimeListener& l) { l.onRoomListUpdate(rooms); });
       return true;
@@ -619,9 +607,12 @@ bool RealtimeClient::apply(std::span<const std::uint8_t> packet) {
     case EventType::Instantiate:
     case EventType::Sync:
       switch (gate(e.scene)) {
-        case Gate::Hold: return false;
-        case Gate::Drop: return true;
-        case Gate::Deliver: break;
+        case Gate::Hold:
+          return false;
+        case Gate::Drop:
+          return true;
+        case Gate::Deliver:
+          break;
       }
       break;
     default:
@@ -633,8 +624,10 @@ bool RealtimeClient::apply(std::span<const std::uint8_t> packet) {
 
 void RealtimeClient::applyRoomEvent(const Event& e) {
   switch (e.type) {
-    case EventType::PlayerEntered: return playerEntered(e);
-    case EventType::PlayerLeft: return playerLeft(e);
+    case EventType::PlayerEntered:
+      return playerEntered(e);
+    case EventType::PlayerLeft:
+      return playerLeft(e);
     case EventType::MasterSwitched: {
       masterActor_ = e.masterActor;
       if (const NetPlayer* m = player(masterActor_)) {
@@ -653,11 +646,16 @@ void RealtimeClient::applyRoomEvent(const Event& e) {
     case EventType::NicknameChanged:
       if (NetPlayer* p = mutablePlayer(e.actor)) p->nickname = e.nickname;
       return;
-    case EventType::Rpc: return rpcReceived(e);
-    case EventType::Instantiate: return spawnReceived(e);
-    case EventType::Destroy: return destroyReceived(e);
-    case EventType::Sync: return syncReceived(e);
-    case EventType::SceneChanged: return sceneChanged(e.scene);
+    case EventType::Rpc:
+      return rpcReceived(e);
+    case EventType::Instantiate:
+      return spawnReceived(e);
+    case EventType::Destroy:
+      return destroyReceived(e);
+    case EventType::Sync:
+      return syncReceived(e);
+    case EventType::SceneChanged:
+      return sceneChanged(e.scene);
     default:
       world_.log().warn("realtime: unexpected event {}", eventTypeName(e.type));
   }
@@ -713,8 +711,7 @@ void RealtimeClient::playerEntered(const Event& e) {
 }
 
 void RealtimeClient::playerLeft(const Event& e) {
-  auto it = std::find_if(players_.begin(), players_.end(),
-                         [&](const NetPlayer& q) { return q.actor == e.actor; });
+  auto it = std::find_if(players_.begin(), players_.end(), [&](const NetPlayer& q) { return q.actor == e.actor; });
   if (it == players_.end()) return;
   NetPlayer gone = std::move(*it);
   players_.erase(it);
@@ -768,8 +765,7 @@ void RealtimeClient::spawnReceived(const Event& e) {
   int count = 0;
   GameObject* root = build(e.path, e.position, e.rotation, e.actor, e.firstViewId, count);
   if (root != nullptr && count != e.viewCount) {
-    world_.log().error("realtime: '{}' has {} views here but {} at its owner", e.path, count,
-                       e.viewCount);
+    world_.log().error("realtime: '{}' has {} views here but {} at its owner", e.path, count, e.viewCount);
   }
 }
 

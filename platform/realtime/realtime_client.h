@@ -35,23 +35,21 @@ namespace skirmish {
 
 struct RealtimeSettings {
   std::string appVersion = "0.1.0";
-  std::string fixedRegion;   // a region code; empty: the best region
-  std::string userId;        // empty: the world's device id
+  std::string fixedRegion;  // a region code; empty: the best region
+  std::string userId;       // empty: the world's device id
   std::string nickname;
-  int sendRate = 10;         // position updates per second, 1..60
-  double pingInterval = 1.0; // seconds between round-trip measurements
+  int sendRate = 10;          // position updates per second, 1..60
+  double pingInterval = 1.0;  // seconds between round-trip measurements
 };
 
 class RealtimeClient final : public WorldSystem {
  public:
   // `online` is the link to the service (the hub's or the network's); it may be null for
   // a world that only ever plays offline.
-  RealtimeClient(World& world, std::unique_ptr<ClientTransport> online,
-                 RealtimeSettings settings = {});
+  RealtimeClient(World& world, std::unique_ptr<ClientTransport> online, RealtimeSettings settings = {});
   ~RealtimeClient() override;
   // Makes a client and adds it to the world's systems.
-  static RealtimeClient& addTo(World& world, std::unique_ptr<ClientTransport> online,
-                               RealtimeSettings settings = {});
+  static RealtimeClient& addTo(World& world, std::unique_ptr<ClientTransport> online, RealtimeSettings settings = {});
 
   // --- connection
   // Connects with the settings given at construction (the fixed region, else the best).
@@ -132,16 +130,14 @@ class RealtimeClient final : public WorldSystem {
   // Builds the template here now and on every client of the room (and every client that
   // joins later), owned by this client. Its views get ids from this client's range in
   // tree order. Fails outside a room or for a bad template.
-  Result<GameObject*> instantiate(std::string_view resourcePath, const Vec3& position,
-                                  const Quat& rotation);
+  Result<GameObject*> instantiate(std::string_view resourcePath, const Vec3& position, const Quat& rotation);
   // Destroys a spawned object here and on every client. Any client of the room may.
   Status destroy(GameObject& object);
   // Null when no view of that id exists here.
   NetworkView* findView(int viewId) const;
 
   // --- messages (NetworkView::rpc calls this)
-  Status sendRpc(const NetworkView& view, std::string_view name, MessageTarget target,
-                 std::span<const NetArg> args);
+  Status sendRpc(const NetworkView& view, std::string_view name, MessageTarget target, std::span<const NetArg> args);
 
   // --- listeners
   void addListener(RealtimeListener& listener);
@@ -196,8 +192,8 @@ class RealtimeClient final : public WorldSystem {
   void syncReceived(const Event& e);
   void sceneChanged(int scene);
   Gate gate(int scene) const;
-  GameObject* build(std::string_view path, const Vec3& pos, const Quat& rot, ActorNumber owner,
-                    int firstViewId, int& viewCount);
+  GameObject* build(std::string_view path, const Vec3& pos, const Quat& rot, ActorNumber owner, int firstViewId,
+                    int& viewCount);
   int freeViewBlock() const;
   void sendSync();
   void ping();
@@ -233,8 +229,8 @@ class RealtimeClient final : public WorldSystem {
   NetPlayer local_;
   ActorNumber localActor_ = kNoActor;
   ActorNumber masterActor_ = kNoActor;
-  std::vector<NetPlayer> players_;          // active, by actor number
-  std::vector<NetPlayer> inactivePlayers_;  // left as inactive
+  std::vector<NetPlayer> players_;                               // active, by actor number
+  std::vector<NetPlayer> inactivePlayers_;                       // left as inactive
   std::unordered_map<std::string, std::uint64_t> rejoinTokens_;  // by room name
 
   bool followScenes_ = false;

@@ -26,10 +26,10 @@ struct NetPlayer {
 inline constexpr std::string_view kScoreProperty = "score";
 
 struct RoomOptions {
-  int maxPlayers = 0;       // 1..the service's maximum (20); 0 means that maximum
-  bool visible = true;      // listed in the lobby
-  bool open = true;         // others may join
-  int playerTtlMs = 0;      // how long a place stays for a player who left as inactive
+  int maxPlayers = 0;   // 1..the service's maximum (20); 0 means that maximum
+  bool visible = true;  // listed in the lobby
+  bool open = true;     // others may join
+  int playerTtlMs = 0;  // how long a place stays for a player who left as inactive
   Properties initialProperties;
 };
 

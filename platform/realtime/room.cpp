@@ -5,11 +5,7 @@
 namespace skirmish {
 
 Room::Room(std::string name, int maxPlayers, bool visible, bool open, int playerTtlMs)
-    : name_(std::move(name)),
-      maxPlayers_(maxPlayers),
-      visible_(visible),
-      open_(open),
-      playerTtlMs_(playerTtlMs) {}
+    : name_(std::move(name)), maxPlayers_(maxPlayers), visible_(visible), open_(open), playerTtlMs_(playerTtlMs) {}
 
 RoomPlayer* Room::player(ActorNumber actor) {
   for (auto& p : players_) {
@@ -26,8 +22,7 @@ RoomPlayer* Room::playerByToken(std::uint64_t token) {
 }
 
 int Room::activeCount() const {
-  return static_cast<int>(
-      std::count_if(players_.begin(), players_.end(), [](const auto& p) { return !p.inactive; }));
+  return static_cast<int>(std::count_if(players_.begin(), players_.end(), [](const auto& p) { return !p.inactive; }));
 }
 
 RoomPlayer& Room::addPlayer(std::string nickname, ConnectionId connection, std::uint64_t token) {

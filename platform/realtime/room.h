@@ -22,8 +22,8 @@ struct RoomPlayer {
   Properties props;
   ConnectionId connection = kNoConnection;  // none while inactive
   bool inactive = false;
-  double expiresAt = 0.0;          // while inactive: when the place is given up
-  std::uint64_t rejoinToken = 0;   // the secret that reclaims the place
+  double expiresAt = 0.0;         // while inactive: when the place is given up
+  std::uint64_t rejoinToken = 0;  // the secret that reclaims the place
 };
 
 // A network object spawned in the room: consecutive view ids from firstViewId.

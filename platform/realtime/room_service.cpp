@@ -1,7 +1,7 @@
 #include "platform/realtime/room_service.h"
 
-#include <algorithm>
 #include <spdlog/spdlog.h>
+#include <algorithm>
 
 #include "platform/realtime/codec.h"
 
@@ -124,36 +124,48 @@ void RoomService::handle(ConnectionId id, const Request& q, double now) {
   }
   if (!c.connected) return refuse(c, ErrorCode::BadRequest, "connect first");
   if (needsRoom(q.type) && c.room == nullptr) {
-    return refuse(c, ErrorCode::BadRequest,
-                  std::string(requestTypeName(q.type)) + " needs a room");
+    return refuse(c, ErrorCode::BadRequest, std::string(requestTypeName(q.type)) + " needs a room");
   }
   switch (q.type) {
-    case RequestType::JoinLobby: return joinLobby(c);
+    case RequestType::JoinLobby:
+      return joinLobby(c);
     case RequestType::LeaveLobby:
       if (lobby_.erase(c.id) != 0) {
         event_.type = EventType::LeftLobby;
         sendTo(c.id, event_);
       }
       return;
-    case RequestType::CreateRoom: return createRoom(c, q, now);
-    case RequestType::JoinRoom: return joinRoom(c, q, now);
-    case RequestType::LeaveRoom: return leaveRoom(c, q.becomeInactive, now);
-    case RequestType::SetNickname: return setNickname(c, q);
-    case RequestType::SetRoomProperties: return setRoomProperties(c, q);
-    case RequestType::SetRoomFlags: return setRoomFlags(c, q);
-    case RequestType::SetPlayerProperties: return setPlayerProperties(c, q);
-    case RequestType::Rpc: return rpc(c, q, now);
-    case RequestType::Instantiate: return instantiate(c, q, now);
-    case RequestType::Destroy: return destroy(c, q);
-    case RequestType::Sync: return sync(c, q);
-    case RequestType::LoadScene: return loadScene(c, q);
-    default: return refuse(c, ErrorCode::BadRequest, "unknown request");
+    case RequestType::CreateRoom:
+      return createRoom(c, q, now);
+    case RequestType::JoinRoom:
+      return joinRoom(c, q, now);
+    case RequestType::LeaveRoom:
+      return leaveRoom(c, q.becomeInactive, now);
+    case RequestType::SetNickname:
+      return setNickname(c, q);
+    case RequestType::SetRoomProperties:
+      return setRoomProperties(c, q);
+    case RequestType::SetRoomFlags:
+      return setRoomFlags(c, q);
+    case RequestType::SetPlayerProperties:
+      return setPlayerProperties(c, q);
+    case RequestType::Rpc:
+      return rpc(c, q, now);
+    case RequestType::Instantiate:
+      return instantiate(c, q, now);
+    case RequestType::Destroy:
+      return destroy(c, q);
+    case RequestType::Sync:
+      return sync(c, q);
+    case RequestType::LoadScene:
+      return loadScene(c, q);
+    default:
+      return refuse(c, ErrorCode::BadRequest, "unknown request");
   }
 }
 
 bool RoomService::allowRate(Connection& c, double now) {
-  c.tokens = std::min(limits_.messageBurst,
-                      c.tokens + (now - c.refilledAt) * limits_.messagesPerSecond);
+  c.tokens = std::min(limits_.messageBurst, c.tokens + (now - c.refilledAt) * limits_.messagesPerSecond);
   c.refilledAt = now;
   if (c.tokens >= 1.0) {
     c.tokens -= 1.0;
@@ -163,8 +175,8 @@ bool RoomService::allowRate(Connection& c, double now) {
   // One error and one log line per second at most: the flood itself must not flood.
   if (now - c.rateErrorAt >= 1.0) {
     c.rateErrorAt = now;
-    log_->warn("[{}] connection {} (actor {}): over {} messages per second, {} refused", region_,
-               c.id, c.actor, limits_.messagesPerSecond, c.rateRefused);
+    log_->warn("[{}] connection {} (actor {}): over {} messages per second, {} refused", region_, c.id, c.actor,
+               limits_.messagesPerSecond, c.rateRefused);
     event_.type = EventType::Error;
     event_.code = ErrorCode::RateLimited;
     event_.text = "too many messages: the limit is per second";
@@ -225,8 +237,7 @@ void RoomService::joinLobby(Connection& c) {
   for (const auto& [name, room] : rooms_) {
     if (!room->visible()) continue;
     event_.rooms.push_back({room->name(), static_cast<std::uint8_t>(room->activeCount()),
-                            static_cast<std::uint8_t>(room->maxPlayers()), room->open(), true,
-                            false});
+                            static_cast<std::uint8_t>(room->maxPlayers()), room->open(), true, false});
     if (event_.rooms.size() == WireLimits::kMaxRoomsPerEvent) flush();
   }
   if (!event_.rooms.empty()) flush();
@@ -242,16 +253,15 @@ void RoomService::createRoom(Connection& c, const Request& q, double now) {
   }
   const std::string name(q.roomName);
   if (rooms_.count(name) != 0) {
-    return fail(c, EventType::CreateRoomFailed, ErrorCode::RoomExists,
-                "A room with this name already exists");
+    return fail(c, EventType::CreateRoomFailed, ErrorCode::RoomExists, "A room with this name already exists");
   }
   if (rooms_.size() >= limits_.maxRooms) {
     log_->warn("[{}] room limit of {} reached", region_, limits_.maxRooms);
     return fail(c, EventType::CreateRoomFailed, ErrorCode::TooMany,
                 "The service holds as many rooms as it can; try again later");
   }
-  const int maxPlayers = q.maxPlayers <= 0 ? limits_.maxPlayersPerRoom
-                                           : std::min(q.maxPlayers, limits_.maxPlayersPerRoom);
+  const int maxPlayers =
+      q.maxPlayers <= 0 ? limits_.maxPlayersPerRoom : std::min(q.maxPlayers, limits_.maxPlayersPerRoom);
   const int ttl = std::clamp(q.playerTtlMs, 0, limits_.maxPlayerTtlMs);
   auto room = std::make_unique<Room>(name, maxPlayers, q.visible, q.open, ttl);
   room->mergeProperties(room->props(), q.roomProps, changed_);
@@ -328,8 +338,7 @@ void RoomService::enter(Connection& c, Room& r, RoomPlayer& p, bool rejoined) {
   sendToRoom(r, event_, p.actor);
   if (masterChanged) announceMaster(r);
   listRoom(r, false);
-  log_->debug("[{}] actor {} {} room '{}'", region_, p.actor, rejoined ? "rejoined" : "joined",
-              r.name());
+  log_->debug("[{}] actor {} {} room '{}'", region_, p.actor, rejoined ? "rejoined" : "joined", r.name());
 }
 
 void RoomService::leaveRoom(Connection& c, bool becomeInactive, double now) {
@@ -397,8 +406,7 @@ void RoomService::listRoom(const Room& r, bool removed) {
   event_.type = EventType::RoomList;
   event_.rooms.clear();
   event_.rooms.push_back({r.name(), static_cast<std::uint8_t>(r.activeCount()),
-                          static_cast<std::uint8_t>(r.maxPlayers()), r.open(), r.visible(),
-                          removed});
+                          static_cast<std::uint8_t>(r.maxPlayers()), r.open(), r.visible(), removed});
   if (Status s = encodeEvent(event_, bytes_); !s) return;
   for (ConnectionId id : lobby_) sink_.deliver(id, bytes_);
 }
@@ -453,8 +461,8 @@ void RoomService::setPlayerProperties(Connection& c, const Request& q) {
   Room& r = *c.room;
   if (q.actor != c.actor) {
     return refuse(c, ErrorCode::NotAllowed,
-                  "actor " + std::to_string(c.actor) + " may set only its own properties, not " +
-                      "those of actor " + std::to_string(q.actor));
+                  "actor " + std::to_string(c.actor) + " may set only its own properties, not " + "those of actor " +
+                      std::to_string(q.actor));
   }
   RoomPlayer* p = r.player(c.actor);
   Properties next = p->props;
@@ -477,8 +485,8 @@ void RoomService::rpc(Connection& c, const Request& q, double now) {
   if (buffered) {
     if (r.buffered().size() >= limits_.maxBufferedPerRoom) {
       return refuse(c, ErrorCode::TooMany,
-                    "the room keeps at most " + std::to_string(limits_.maxBufferedPerRoom) +
-                        " buffered messages; '" + std::string(q.name) + "' was not sent");
+                    "the room keeps at most " + std::to_string(limits_.maxBufferedPerRoom) + " buffered messages; '" +
+                        std::string(q.name) + "' was not sent");
     }
     if (isSceneViewId(q.viewId)) {
       objectId = q.viewId;
@@ -512,19 +520,16 @@ void RoomService::instantiate(Connection& c, const Request& q, double now) {
   }
   if (viewIdOwner(first) != c.actor || offset < 1 || offset + count - 1 >= kViewIdsPerActor) {
     return refuse(c, ErrorCode::NotAllowed,
-                  "view ids " + std::to_string(first) + ".. are not in the range of actor " +
-                      std::to_string(c.actor),
+                  "view ids " + std::to_string(first) + ".. are not in the range of actor " + std::to_string(c.actor),
                   first);
   }
   if (!r.viewsFree(first, count)) {
     return refuse(c, ErrorCode::BadRequest, "view id " + std::to_string(first) + " is in use", first);
   }
   if (!validResourcePath(q.path)) {
-    return refuse(c, ErrorCode::BadRequest, "'" + std::string(q.path) + "' is not a resource path",
-                  first);
+    return refuse(c, ErrorCode::BadRequest, "'" + std::string(q.path) + "' is not a resource path", first);
   }
-  if (r.objectCount() >= limits_.maxObjectsPerRoom ||
-      r.buffered().size() >= limits_.maxBufferedPerRoom) {
+  if (r.objectCount() >= limits_.maxObjectsPerRoom || r.buffered().size() >= limits_.maxBufferedPerRoom) {
     return refuse(c, ErrorCode::TooMany, "the room holds as many objects as it can", first);
   }
   r.addObject({first, count, c.actor, q.scene});
@@ -580,8 +585,7 @@ void RoomService::sync(Connection& c, const Request& q) {
   }
   if (refused > 0) {
     refuse(c, ErrorCode::NotAllowed,
-           std::to_string(refused) + " synchronised views are not owned by actor " +
-               std::to_string(c.actor));
+           std::to_string(refused) + " synchronised views are not owned by actor " + std::to_string(c.actor));
   }
 }
 
@@ -622,8 +626,7 @@ void RoomService::sendToRoom(const Room& r, const Event& event, ActorNumber exce
   sendBytesToRoom(r, bytes_, except);
 }
 
-void RoomService::sendBytesToRoom(const Room& r, std::span<const std::uint8_t> bytes,
-                                  ActorNumber except) {
+void RoomService::sendBytesToRoom(const Room& r, std::span<const std::uint8_t> bytes, ActorNumber except) {
   for (const RoomPlayer& p : r.players()) {
     if (!p.inactive && p.actor != except) sink_.deliver(p.connection, bytes);
   }

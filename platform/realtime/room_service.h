@@ -16,11 +16,11 @@
 // of rooms held (rooms are found by name or through the connection). Time is given by
 // the caller in seconds (the hub's virtual clock, or a real one).
 
+#include <spdlog/logger.h>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <span>
-#include <spdlog/logger.h>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,8 +111,7 @@ class RoomService {
   void listRoom(const Room& room, bool removed);
   void sendTo(ConnectionId to, const Event& event);
   void sendToRoom(const Room& room, const Event& event, ActorNumber except = kNoActor);
-  void sendBytesToRoom(const Room& room, std::span<const std::uint8_t> bytes,
-                       ActorNumber except);
+  void sendBytesToRoom(const Room& room, std::span<const std::uint8_t> bytes, ActorNumber except);
   void fillPlayer(const RoomPlayer& p, PlayerEntry& out) const;
   std::uint64_t newToken();
 

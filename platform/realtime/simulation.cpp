@@ -2,8 +2,7 @@
 
 namespace skirmish {
 
-Simulation::Simulation(SimulationOptions options)
-    : options_(std::move(options)), hub_(options_.hub) {
+Simulation::Simulation(SimulationOptions options) : options_(std::move(options)), hub_(options_.hub) {
   for (int i = 0; i < options_.clients; ++i) addClient();
 }
 
@@ -76,8 +75,7 @@ bool Simulation::join(int index, const std::string& room, double maxSeconds) {
   return runUntil([&] { return client(index).inRoom(); }, maxSeconds);
 }
 
-bool Simulation::connectAllToRoom(const std::string& room, const RoomOptions& options, int count,
-                                  double maxSeconds) {
+bool Simulation::connectAllToRoom(const std::string& room, const RoomOptions& options, int count, double maxSeconds) {
   if (count < 0) count = size();
   if (!connectAll(0, count, maxSeconds)) return false;
   if (!client(0).createRoom(room, options)) return false;

@@ -54,8 +54,8 @@ class Simulation {
   bool connectAll(int first = 0, int last = -1, double maxSeconds = 5.0);
   // Connects clients [0, count) and puts them in one room that client 0 creates (so it
   // is the master), joining in index order. True when all are in.
-  bool connectAllToRoom(const std::string& room, const RoomOptions& options = {},
-                        int count = -1, double maxSeconds = 5.0);
+  bool connectAllToRoom(const std::string& room, const RoomOptions& options = {}, int count = -1,
+                        double maxSeconds = 5.0);
   // Client i joins a room by name; true when it is in.
   bool join(int index, const std::string& room, double maxSeconds = 5.0);
 

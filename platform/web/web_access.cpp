@@ -35,8 +35,7 @@ Result<Address> parseAddress(std::string_view address) {
     }
   }
   if (scheme.empty()) {
-    return Out::failure("\"" + std::string(address.substr(0, 64)) +
-                        "\" is not an http:// or https:// address");
+    return Out::failure("\"" + std::string(address.substr(0, 64)) + "\" is not an http:// or https:// address");
   }
   for (char c : address) {
     if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) {
@@ -78,10 +77,8 @@ struct WebAccess::Download {
   }
 };
 
-DownloadResult WebAccess::Download::fetch(const Address& address, double timeout,
-                                          std::size_t maxBytes) {
-  const auto limit =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(timeout));
+DownloadResult WebAccess::Download::fetch(const Address& address, double timeout, std::size_t maxBytes) {
+  const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(timeout));
   httplib::Client http(address.origin);
   http.set_connection_timeout(limit);
   http.set_read_timeout(limit);
@@ -110,8 +107,8 @@ DownloadResult WebAccess::Download::fetch(const Address& address, double timeout
     if (cancelled) return {0, {}, "cancelled"};
   }
   if (response) result.status = response->status;
-  if (late || (!response && (response.error() == httplib::Error::ConnectionTimeout ||
-                             response.error() == httplib::Error::Read))) {
+  if (late || (!response &&
+               (response.error() == httplib::Error::ConnectionTimeout || response.error() == httplib::Error::Read))) {
     result.error = "timed out after " + seconds(timeout);
   } else if (tooLong) {
     result.error = "the answer is longer than " + std::to_string(maxBytes) + " bytes";
@@ -123,8 +120,7 @@ DownloadResult WebAccess::Download::fetch(const Address& address, double timeout
   return result;
 }
 
-WebAccess::WebAccess(World& world, WebSettings settings)
-    : world_(world), settings_(std::move(settings)) {}
+WebAccess::WebAccess(World& world, WebSettings settings) : world_(world), settings_(std::move(settings)) {}
 
 WebAccess::~WebAccess() {
   for (auto& d : downloads_) d->cancel();
@@ -144,18 +140,15 @@ void WebAccess::reapFinished() {
 DownloadResult WebAccess::backendHealth() const {
   BackendClient* backend = world_.system<BackendClient>();
   if (backend == nullptr) return {0, {}, "this world has no backend"};
-  if (Status s = backend->checkHealth(); !s)
-    return {503, {}, "the backend is unwell: " + s.error()};
+  if (Status s = backend->checkHealth(); !s) return {503, {}, "the backend is unwell: " + s.error()};
   return {200, "ok", {}};
 }
 
-void WebAccess::download(std::string address, std::function<void(const DownloadResult&)> done,
-                         double timeoutSeconds) {
+void WebAccess::download(std::string address, std::function<void(const DownloadResult&)> done, double timeoutSeconds) {
   reapFinished();
   const double timeout = timeoutSeconds > 0.0 ? timeoutSeconds : settings_.timeoutSeconds;
   World& world = world_;
-  auto deliver = [&world, alive = std::weak_ptr<bool>(alive_),
-                  done = std::move(done)](DownloadResult r) {
+  auto deliver = [&world, alive = std::weak_ptr<bool>(alive_), done = std::move(done)](DownloadResult r) {
     world.post([alive, done, r = std::move(r)] {
       if (alive.lock() && done) done(r);
     });
@@ -165,11 +158,11 @@ void WebAccess::download(std::string address, std::function<void(const DownloadR
   if (!parsed) return deliver({0, {}, parsed.error()});
   auto d = std::make_shared<Download>();
   Download* raw = d.get();
-  d->thread = std::thread([raw, where = std::move(parsed).value(), timeout,
-                           max = settings_.maxBytes, deliver = std::move(deliver)] {
-    deliver(raw->fetch(where, timeout, max));
-    raw->finished = true;
-  });
+  d->thread = std::thread(
+      [raw, where = std::move(parsed).value(), timeout, max = settings_.maxBytes, deliver = std::move(deliver)] {
+        deliver(raw->fetch(where, timeout, max));
+        raw->finished = true;
+      });
   downloads_.push_back(std::move(d));
 }
 

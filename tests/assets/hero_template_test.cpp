@@ -21,9 +21,8 @@ struct HeroCase {
 };
 
 const HeroCase kHeroes[] = {
-    {HeroId::Soldier, 1}, {HeroId::Heavy, 2}, {HeroId::Sniper, 1},
-    {HeroId::Spy, 2},     {HeroId::Demoman, 1}, {HeroId::Pyro, 1},
-    {HeroId::Engineer, 2}, {HeroId::Scout, 2}, {HeroId::Medic, 2},
+    {HeroId::Soldier, 1}, {HeroId::Heavy, 2},    {HeroId::Sniper, 1}, {HeroId::Spy, 2},   {HeroId::Demoman, 1},
+    {HeroId::Pyro, 1},    {HeroId::Engineer, 2}, {HeroId::Scout, 2},  {HeroId::Medic, 2},
 };
 
 void PrintTo(const HeroCase& hero, std::ostream* out) { *out << heroName(hero.id); }

@@ -53,10 +53,8 @@ TEST_P(TeamMaterials, TeamOneWearsTheBlueSetsForTheMeshesItHas) {
 
 INSTANTIATE_TEST_SUITE_P(ByHeroAndTeam, TeamMaterials,
                          ::testing::Values(TeamCase{"General/Soldier", kTeamRed},
-                                           TeamCase{"General/Soldier", kTeamBlue},
-                                           TeamCase{"General/Heavy", kTeamRed},
-                                           TeamCase{"General/Heavy", kTeamBlue},
-                                           TeamCase{"General/Medic", kTeamBlue},
+                                           TeamCase{"General/Soldier", kTeamBlue}, TeamCase{"General/Heavy", kTeamRed},
+                                           TeamCase{"General/Heavy", kTeamBlue}, TeamCase{"General/Medic", kTeamBlue},
                                            TeamCase{"Robot/RobotSoldier", kTeamRed},
                                            TeamCase{"Robot/RobotSoldier", kTeamBlue}),
                          [](const auto& info) {

@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "heroes/character_controller_m.h"
-#include "platform/realtime/network_view.h"
-#include "tests/heroes/hero_room.h"
-#include "tests/heroes/hero_stage.h"
 #include "heroes/align_bones.h"
 #include "heroes/animator_helper.h"
-#include "heroes/damage.h"
+#include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
+#include "heroes/damage.h"
 #include "heroes/fire_button_controller.h"
 #include "match/gui_controller.h"
+#include "platform/realtime/network_view.h"
 #include "platform/ui.h"
+#include "tests/heroes/hero_room.h"
+#include "tests/heroes/hero_stage.h"
 
 namespace skirmish::test {
 namespace {
@@ -60,7 +60,8 @@ TEST_F(ControlInRoom, OnlyATwoWeaponHeroSwitchesToWeaponOneAndSaysSo) {
     Character* theirs = heroOf(match.world(1), e.playerID());
     if (mine == nullptr || theirs == nullptr || !mine->isMine() || mine->isROBOT) continue;
     switchLog.clear();
-    theirs->view->handle<int>(*theirs, "RPC_SwitchWeapon", [this](int w, const MessageInfo&) { switchLog.push_back(w); });
+    theirs->view->handle<int>(*theirs, "RPC_SwitchWeapon",
+                              [this](int w, const MessageInfo&) { switchLog.push_back(w); });
     CharacterControllerM& c = *mine->characterController;
     const bool twoWeapons = c.FPSVisuals.size() == 2;
     ++seen[c.FPSVisuals.size()];
@@ -286,7 +287,8 @@ TEST_P(WornItems, OnlyKnownItemsInsideTheirFoldersAreWorn) {
   const AlignBones& follower = *controller.alignBones;
   EXPECT_EQ(follower.pairedBones(), 4u) << "Hips, Spine, Spine1 and Spine2 follow the hero's";
   const Vec3 heroSpine = findBelow(*stage.hero->characterStat->bone, "Spine2")->transform().position();
-  EXPECT_NEAR(glm::distance(findBelow(follower.gameObject(), "Spine2")->transform().position(), heroSpine), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(findBelow(follower.gameObject(), "Spine2")->transform().position(), heroSpine), 0.0f,
+              1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WornItems,

@@ -291,8 +291,7 @@ TEST_P(ImpostorPainting, TheLocalImpostorSeesEveryImpostorInBlue) {
   }
   ASSERT_NE(other, kNoPlayer);
   const std::vector<std::string> red = heroOf(match.world(0), other)->skinned->materials();
-  const std::string list =
-      GetParam() ? "0-" + std::to_string(other) + "-" : std::to_string(other) + "-0-";
+  const std::string list = GetParam() ? "0-" + std::to_string(other) + "-" : std::to_string(other) + "-0-";
   for (int i = 0; i < kClients; ++i) MakeImposters(match.world(i), list);
   const Character* onImpostors = heroOf(match.world(0), other);
   EXPECT_EQ(onImpostors->skinned->materials(), onImpostors->blueTeamMats) << list;

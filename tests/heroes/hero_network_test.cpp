@@ -51,7 +51,8 @@ GameObject& shotZone(World& world, Character& attacker, float damage) {
 
 class HeroesInRoom : public ::testing::Test {
  protected:
-  explicit HeroesInRoom(int matchSeconds = 60) : match({.clients = kNetworkClients, .mode = 0, .matchTime = matchSeconds}) {}
+  explicit HeroesInRoom(int matchSeconds = 60)
+      : match({.clients = kNetworkClients, .mode = 0, .matchTime = matchSeconds}) {}
 
   void SetUp() override {
     ASSERT_TRUE(match.meet());
@@ -61,7 +62,10 @@ class HeroesInRoom : public ::testing::Test {
     match.start();
     ASSERT_TRUE(test::startBattleSoon(match));
     ASSERT_TRUE(match.sim().runUntil(
-        [&] { return test::rosterComplete(match, kNetworkClients, kHeroes) && battleOnEverywhere(match, kNetworkClients); }, 90.0));
+        [&] {
+          return test::rosterComplete(match, kNetworkClients, kHeroes) && battleOnEverywhere(match, kNetworkClients);
+        },
+        90.0));
     match.sim().runFor(0.5);
   }
 
@@ -208,7 +212,10 @@ TEST_F(HeroesInRoom, SpoofedOrBadHeroMessagesChangeNothing) {
   };
   auto stateOn = [&](int client) {
     const Character* h = heroOf(match.world(client), 0);
-    return CopyState{h->healthController->currentHealth, h->team, h->playerID, h->isBot,
+    return CopyState{h->healthController->currentHealth,
+                     h->team,
+                     h->playerID,
+                     h->isBot,
                      h->characterController->currentWeapon,
                      MatchProperties::instance(match.world(client))->characters().size()};
   };
@@ -300,7 +307,8 @@ TEST_F(ShortMatch, TheRespawnWaitGrowsWithTheMatchClockAndStopsAtTheEnd) {
   const int leftAtEnd = health.timeRespawn();
   EXPECT_GT(leftAtEnd, 0);
   match.sim().runFor(static_cast<double>(leftAtEnd) + 3.0);
-  for (int i = 0; i < kNetworkClients; ++i) EXPECT_TRUE(heroOf(match.world(i), 0)->death) << "client " << i << ": never back";
+  for (int i = 0; i < kNetworkClients; ++i)
+    EXPECT_TRUE(heroOf(match.world(i), 0)->death) << "client " << i << ": never back";
   EXPECT_EQ(health.timeRespawn(), leftAtEnd) << "the countdown stopped for good";
 }
 
@@ -341,7 +349,8 @@ TEST_P(ImpostorChoice, TheMasterNamesTheRightNumberAsAnIdList) {
   ASSERT_TRUE(match.meet());
   std::vector<std::string> lists;
   match.start();
-  ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, kNetworkClients, kNetworkClients); }, 60.0));
+  ASSERT_TRUE(
+      match.sim().runUntil([&] { return test::rosterComplete(match, kNetworkClients, kNetworkClients); }, 60.0));
   ArenaRPC_Functions* listener = ArenaRPC_Functions::instance(match.world(1));
   listener->view()->setHandler(*listener, "RPC_SetImposter", [&](std::span<const NetArg> args, const MessageInfo&) {
     if (args.size() == 1 && std::holds_alternative<std::string_view>(args[0])) {
@@ -371,7 +380,8 @@ TEST_P(ImpostorChoice, TheMasterNamesTheRightNumberAsAnIdList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByHeroes, ImpostorChoice,
-                         ::testing::Values(ImpostorCase{6, 1}, ImpostorCase{7, 2}, ImpostorCase{8, 2}, ImpostorCase{9, 3}),
+                         ::testing::Values(ImpostorCase{6, 1}, ImpostorCase{7, 2}, ImpostorCase{8, 2},
+                                           ImpostorCase{9, 3}),
                          [](const auto& info) { return std::to_string(info.param.characters) + "Heroes"; });
 
 }  // namespace

@@ -33,10 +33,12 @@ inline bool rosterComplete(RoomMatch& match, int clients, std::size_t heroes) {
 
 // Cuts the master's pre-battle countdown to a second (it tells the others when it ends).
 inline bool startBattleSoon(RoomMatch& match) {
-  if (!match.sim().runUntil([&] {
-        const ArenaManager* a = ArenaManager::instan(match.world(0));
-        return a != nullptr && a->started();
-      }, 60.0)) {
+  if (!match.sim().runUntil(
+          [&] {
+            const ArenaManager* a = ArenaManager::instan(match.world(0));
+            return a != nullptr && a->started();
+          },
+          60.0)) {
     return false;
   }
   ArenaManager::instan(match.world(0))->timeWaitBattle = 1;

@@ -329,12 +329,14 @@ TEST(AimSolver, BendsTheSpineTowardsTheTargetAsBoneByBoneTurningWould) {
   for (int i = 0; i < solver.iterations; ++i) {
     for (const Ref<GameObject>& b : solver.boneTransforms) {
       Transform& bone = b->transform();
-      const Quat turn = glm::rotation(glm::normalize(muzzle.forward()), glm::normalize(goal.position() - muzzle.position()));
+      const Quat turn =
+          glm::rotation(glm::normalize(muzzle.forward()), glm::normalize(goal.position() - muzzle.position()));
       bone.setRotation(glm::slerp(kIdentityRotation, turn, solver.weight) * bone.rotation());
     }
   }
   for (std::size_t k = 0; k < solved.size(); ++k) {
-    EXPECT_GT(std::abs(glm::dot(solved[k], solver.boneTransforms[k]->transform().rotation())), 1.0f - 1e-6f) << "bone " << k;
+    EXPECT_GT(std::abs(glm::dot(solved[k], solver.boneTransforms[k]->transform().rotation())), 1.0f - 1e-6f)
+        << "bone " << k;
   }
 }
 

@@ -86,8 +86,11 @@ TEST_F(ProjectilesInRoom, ARocketAndAGrenadeHurtAHigherEnemyOnceWhereHeIsOwned) 
   const Vec3 muzzle = launcher->shotPointFPS->transform().position();
   const Vec3 chest = victim->transform().position() + Vec3(0.0f, 1.0f, 0.0f);
   aim(-glm::degrees(std::atan2(chest.y - muzzle.y, chest.z - muzzle.z)));
-  EXPECT_NEAR(deltaAngle(shooterCopy->gameObject().getComponent<CharacterMovement>()->FPS->transform().localEulerAngles().x,
-                         movement->pitch()), 0.0f, 0.01f) << "the copy aims where the owner aims";
+  EXPECT_NEAR(
+      deltaAngle(shooterCopy->gameObject().getComponent<CharacterMovement>()->FPS->transform().localEulerAngles().x,
+                 movement->pitch()),
+      0.0f, 0.01f)
+      << "the copy aims where the owner aims";
 
   fire(LauncherController::Kind::Rocket, 1.5);
   EXPECT_FLOAT_EQ(health.currentHealth, full - hit) << "the rocket's copy on the victim's world hurt him once";
@@ -112,7 +115,6 @@ TEST_F(ProjectilesInRoom, ARocketAtHisFeetLiftsTheShooterWithoutHurtingHim) {
   EXPECT_FLOAT_EQ(shooter->healthController->currentHealth, full);
   EXPECT_FLOAT_EQ(shooterCopy->healthController->currentHealth, full);
 }
-
 
 // The grenade meets a wall turned 45 degrees and bounces off to the side, where the enemy
 // stands (sliding along the wall would carry it past him).

@@ -53,8 +53,7 @@ TEST(BotSpawning, AMissingPlayersHeroLeavesEveryClientWithTheSameBotIds) {
 
   const PlayerId a = room.actors()[0] - 1;
   const PlayerId b = room.actors()[1] - 1;
-  const std::map<PlayerId, Team> expected = {{a, 0},  {b, 0},  {22, 0}, {23, 0},
-                                             {25, 1}, {26, 1}, {28, 1}, {29, 1}};
+  const std::map<PlayerId, Team> expected = {{a, 0}, {b, 0}, {22, 0}, {23, 0}, {25, 1}, {26, 1}, {28, 1}, {29, 1}};
   for (int i = 0; i < 2; ++i) EXPECT_EQ(rosterTeams(room.world(i)), expected) << "client " << i;
   EXPECT_EQ(ownBotIds(room.world(0)), (std::set<PlayerId>{22, 25, 28}));
   EXPECT_EQ(ownBotIds(room.world(1)), (std::set<PlayerId>{23, 26, 29}));
@@ -71,8 +70,8 @@ TEST(BotSpawning, AClientMissingFromTheRoomsActorsSpawnsAtPointZeroWithoutBotsAn
   stray.log().sinks().push_back(lines);
   stray.log().set_level(spdlog::level::warn);
   room.start();
-  ASSERT_TRUE(room.sim().runUntil([&] { return ArenaManager::instan(stray) != nullptr &&
-                                               arena(stray).playerCharacter.alive(); }, 30.0));
+  ASSERT_TRUE(room.sim().runUntil(
+      [&] { return ArenaManager::instan(stray) != nullptr && arena(stray).playerCharacter.alive(); }, 30.0));
   ArenaManager& manager = arena(stray);
   const Vec3 at = manager.playerCharacter->transform().position();
   const auto& points = manager.tranformTeams[static_cast<std::size_t>(manager.playerTeam)]->transform();
@@ -121,7 +120,8 @@ TEST_P(ShortArena, SpawnsOnlyWhatItHasTemplatesAndPointsFor) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortArena,
     ::testing::Values(ShortArenaCase{"NoHeroTemplates", true, false, {}},
-                      ShortArenaCase{"NoBlueBotSpawnPoints", false, true, {{0, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}}}),
+                      ShortArenaCase{
+                          "NoBlueBotSpawnPoints", false, true, {{0, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

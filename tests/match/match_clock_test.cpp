@@ -68,53 +68,56 @@ class MatchTimeline : public ::testing::TestWithParam<TimelineCase> {};
 
 TEST_P(MatchTimeline, Shows) { GetParam().check(shortMatch()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clock, MatchTimeline,
-    ::testing::Values(
-        TimelineCase{"countdown_30_to_1",
-                     [](const Timeline& t) {
-                       ASSERT_GE(t.texts.size(), 30u);
-                       for (int i = 0; i < 30; ++i) {
-                         EXPECT_EQ(t.texts[static_cast<std::size_t>(i)], "start in " + std::to_string(30 - i) + "s");
-                       }
-                       EXPECT_EQ(t.texts[30], "00:20");
-                     }},
-        TimelineCase{"battle_starts_on_the_tick_after_1",
-                     [](const Timeline& t) {
-                       EXPECT_GE(t.battleStartedAt, 30.0);
-                       EXPECT_LE(t.battleStartedAt, 32.0);
-                       EXPECT_NEAR(t.endedAt - t.battleStartedAt, 20.0, 1.0);
-                     }},
-        TimelineCase{"cues_at_10_5_and_start",
-                     [](const Timeline& t) {
-                       EXPECT_EQ(t.cueCount("TenSecondsLeft"), 1);
-                       EXPECT_EQ(t.cueCount("BattleStart"), 1);
-                       // Once in the countdown and once in the last seconds of the clock.
-                       EXPECT_EQ(t.cueCount("FiveSecondsLeft"), 2);
-                       EXPECT_EQ(t.cueCount("MatchEnd"), 1);
-                       auto at = [&](const std::string& clip) {
-                         return std::find_if(t.cues.begin(), t.cues.end(), [&](auto& c) { return c.second == clip; })->first;
-                       };
-                       EXPECT_NEAR(at("BattleStart") - at("TenSecondsLeft"), 10.0, 0.1);
-                     }},
-        TimelineCase{"last_ten_seconds_pulse_9_to_1",
-                     [](const Timeline& t) {
-                       EXPECT_EQ(t.pulses, 9);
-                       for (int s = 9; s >= 1; --s) EXPECT_TRUE(t.showed("00:0" + std::to_string(s)));
-                       EXPECT_EQ(t.texts.back(), "00:00");
-                     }},
-        TimelineCase{"respawn_wait_grows_10_17_25",
-                     [](const Timeline& t) {
-                       EXPECT_EQ(t.respawnAtPercent.at(0), 10);
-                       EXPECT_EQ(t.respawnAtPercent.at(50), 17);
-                       EXPECT_EQ(t.respawnAtPercent.at(100), 25);
-                     }},
-        TimelineCase{"equal_scores_are_a_draw_heard_as_victory",
-                     [](const Timeline& t) {
-                       EXPECT_EQ(t.cueCount("Victory"), 1);
-                       EXPECT_EQ(t.cueCount("Lose"), 0);
-                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clock, MatchTimeline,
+                         ::testing::Values(TimelineCase{"countdown_30_to_1",
+                                                        [](const Timeline& t) {
+                                                          ASSERT_GE(t.texts.size(), 30u);
+                                                          for (int i = 0; i < 30; ++i) {
+                                                            EXPECT_EQ(t.texts[static_cast<std::size_t>(i)],
+                                                                      "start in " + std::to_string(30 - i) + "s");
+                                                          }
+                                                          EXPECT_EQ(t.texts[30], "00:20");
+                                                        }},
+                                           TimelineCase{"battle_starts_on_the_tick_after_1",
+                                                        [](const Timeline& t) {
+                                                          EXPECT_GE(t.battleStartedAt, 30.0);
+                                                          EXPECT_LE(t.battleStartedAt, 32.0);
+                                                          EXPECT_NEAR(t.endedAt - t.battleStartedAt, 20.0, 1.0);
+                                                        }},
+                                           TimelineCase{
+                                               "cues_at_10_5_and_start",
+                                               [](const Timeline& t) {
+                                                 EXPECT_EQ(t.cueCount("TenSecondsLeft"), 1);
+                                                 EXPECT_EQ(t.cueCount("BattleStart"), 1);
+                                                 // Once in the countdown and once in the last seconds of the clock.
+                                                 EXPECT_EQ(t.cueCount("FiveSecondsLeft"), 2);
+                                                 EXPECT_EQ(t.cueCount("MatchEnd"), 1);
+                                                 auto at = [&](const std::string& clip) {
+                                                   return std::find_if(t.cues.begin(), t.cues.end(),
+                                                                       [&](auto& c) { return c.second == clip; })
+                                                       ->first;
+                                                 };
+                                                 EXPECT_NEAR(at("BattleStart") - at("TenSecondsLeft"), 10.0, 0.1);
+                                               }},
+                                           TimelineCase{"last_ten_seconds_pulse_9_to_1",
+                                                        [](const Timeline& t) {
+                                                          EXPECT_EQ(t.pulses, 9);
+                                                          for (int s = 9; s >= 1; --s)
+                                                            EXPECT_TRUE(t.showed("00:0" + std::to_string(s)));
+                                                          EXPECT_EQ(t.texts.back(), "00:00");
+                                                        }},
+                                           TimelineCase{"respawn_wait_grows_10_17_25",
+                                                        [](const Timeline& t) {
+                                                          EXPECT_EQ(t.respawnAtPercent.at(0), 10);
+                                                          EXPECT_EQ(t.respawnAtPercent.at(50), 17);
+                                                          EXPECT_EQ(t.respawnAtPercent.at(100), 25);
+                                                        }},
+                                           TimelineCase{"equal_scores_are_a_draw_heard_as_victory",
+                                                        [](const Timeline& t) {
+                                                          EXPECT_EQ(t.cueCount("Victory"), 1);
+                                                          EXPECT_EQ(t.cueCount("Lose"), 0);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchClock, MinutesAndSecondsHaveTwoDigits) {
   const Timeline t = record(65);

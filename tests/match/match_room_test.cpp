@@ -26,9 +26,8 @@ class MatchRoomTest : public ::testing::Test {
     return true;
   }
   void dropFor(ActorNumber receiver, std::string message) {
-    room->sim().hub().setDropFilter([receiver, message](const DropQuery& q) {
-      return q.receiver == receiver && q.message == message;
-    });
+    room->sim().hub().setDropFilter(
+        [receiver, message](const DropQuery& q) { return q.receiver == receiver && q.message == message; });
   }
 
   std::unique_ptr<RoomMatch> room;
@@ -50,9 +49,8 @@ TEST_F(MatchRoomTest, APlayerWhoNeverLoadsHoldsTheOthersTwentySecondsAtMost) {
   room = std::make_unique<RoomMatch>(o);
   ASSERT_TRUE(room->meet());
   // Actor 3's notice is lost on its way to the others.
-  room->sim().hub().setDropFilter([](const DropQuery& q) {
-    return q.sender == 3 && q.receiver != 3 && q.message == "ThisLoadedScene";
-  });
+  room->sim().hub().setDropFilter(
+      [](const DropQuery& q) { return q.sender == 3 && q.receiver != 3 && q.message == "ThisLoadedScene"; });
   room->start();
   ASSERT_TRUE(room->sim().runUntil([&] { return room->allInArena(); }, 5.0));
   const double start = room->sim().time();

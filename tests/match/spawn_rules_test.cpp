@@ -17,8 +17,20 @@ bool same(const BotPlacement& a, const BotPlacement& b) {
 TEST(BotShare, DealsSlotsPointsAndIdsByRoomPosition) {
   const std::vector<ShareCase> cases = {
       // One human offline: every bot here; team 0 ids from 21, team 1 from 25.
-      {0, 0, 1, 1, 0, {{0, 0, 1, 21}, {0, 1, 2, 22}, {0, 2, 3, 23}, {0, 3, 4, 24},
-                       {1, 0, 0, 25}, {1, 1, 1, 26}, {1, 2, 2, 27}, {1, 3, 3, 28}, {1, 4, 4, 29}}},
+      {0,
+       0,
+       1,
+       1,
+       0,
+       {{0, 0, 1, 21},
+        {0, 1, 2, 22},
+        {0, 2, 3, 23},
+        {0, 3, 4, 24},
+        {1, 0, 0, 25},
+        {1, 1, 1, 26},
+        {1, 2, 2, 27},
+        {1, 3, 3, 28},
+        {1, 4, 4, 29}}},
       // P = 2, position 1: the odd slots.
       {0, 1, 2, 1, 1, {{0, 1, 2, 23}, {0, 3, 4, 25}, {1, 1, 2, 27}, {1, 3, 4, 29}}},
       // The example: 2 + 1 players, P = 3; position 0 takes slots 0 and 3.
@@ -36,8 +48,8 @@ TEST(BotShare, DealsSlotsPointsAndIdsByRoomPosition) {
     const auto got = botShare(c.mode, c.k, c.players, c.c0, c.c1);
     ASSERT_EQ(got.size(), c.expected.size()) << "mode " << c.mode << " k " << c.k << " P " << c.players;
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_TRUE(same(got[i], c.expected[i])) << "case k " << c.k << " P " << c.players << " entry " << i
-                                               << ": id " << got[i].playerID;
+      EXPECT_TRUE(same(got[i], c.expected[i]))
+          << "case k " << c.k << " P " << c.players << " entry " << i << ": id " << got[i].playerID;
     }
   }
 }
@@ -51,10 +63,8 @@ TEST(BotShare, RobotsTakeIdsFromFortyInTurn) {
 
 TEST(FittingDances, KeepsDancesTaggedForTheHeroAndSkipsBadEntries) {
   const std::vector<CatalogueItem> catalogue = {
-      {"0_dance", "dance", "Wave", "", {"All"}, {}},
-      {"1_dance", "dance", "Shuffle", "", {"Heavy"}, {}},
-      {"2_dance", "dance", "Spin", "", {"Scout"}, {}},
-      {"3_dance", "dance", "Twirl", "", {"Heavy3"}, {}},
+      {"0_dance", "dance", "Wave", "", {"All"}, {}},   {"1_dance", "dance", "Shuffle", "", {"Heavy"}, {}},
+      {"2_dance", "dance", "Spin", "", {"Scout"}, {}}, {"3_dance", "dance", "Twirl", "", {"Heavy3"}, {}},
       {"x_dance", "dance", "Broken", "", {"All"}, {}},
   };
   std::vector<ItemInstance> owned;

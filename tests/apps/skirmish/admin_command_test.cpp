@@ -62,8 +62,8 @@ TEST_F(AdminCommandTest, AMissingStoreIsCreatedSeededAndTheConfigurationEdited) 
 }
 
 TEST_F(AdminCommandTest, CatalogueItemsAreCreatedAndChangedOnlyWhenValid) {
-  ok({"catalogue", "set", "pyro_goggles", "--class", "helmet", "--name", "Goggles", "--tags",
-      "Pyro,Pyro2", "--co", "300", "--dm", "15", "--description", "new"});
+  ok({"catalogue", "set", "pyro_goggles", "--class", "helmet", "--name", "Goggles", "--tags", "Pyro,Pyro2", "--co",
+      "300", "--dm", "15", "--description", "new"});
   auto find = [&](const std::string& id) {
     const Json listed = ok({"--json", "catalogue", "list"}).json();
     for (const Json& item : listed["items"]) {
@@ -82,34 +82,26 @@ TEST_F(AdminCommandTest, CatalogueItemsAreCreatedAndChangedOnlyWhenValid) {
   refused({"catalogue", "set", "new_cap", "--class", "helmet", "--name", "Cap"}, "\"DM\" price");
   refused({"catalogue", "set", "pyro_goggles", "--class", "hat"}, "ItemClass");
   refused({"catalogue", "set", "pyro_goggles", "--tags", "Pyrro"}, "Pyrro");
-  refused({"catalogue", "set", "../escape", "--class", "helmet", "--name", "X", "--dm", "1"},
-          "ItemId");
+  refused({"catalogue", "set", "../escape", "--class", "helmet", "--name", "X", "--dm", "1"}, "ItemId");
   refused({"catalogue", "set", "pyro_goggles", "--dm", "-4"}, "price");
   EXPECT_TRUE(find("new_cap").is_null());
   EXPECT_EQ(find("pyro_goggles")["ItemClass"], "helmet");
 }
 
 TEST_F(AdminCommandTest, PlayersAreCreatedShownAndCreditedWithAnAuditRecord) {
-  const Json created =
-      ok({"--json", "player", "create", "--device-id", "dev-alice", "--name", "Alice"}).json();
+  const Json created = ok({"--json", "player", "create", "--device-id", "dev-alice", "--name", "Alice"}).json();
   const std::string id = created["account_id"];
-  refused({"player", "create", "--device-id", "dev-other", "--name", "Alice"},
-          "Name not available");
+  refused({"player", "create", "--device-id", "dev-other", "--name", "Alice"}, "Name not available");
   refused({"player", "create", "--device-id", "dev-alice", "--name", "Alice2"}, "has an account");
 
-  EXPECT_EQ(ok({"--json", "player", "grant", "Alice", "CO", "500", "--reason", "support case 12"})
-                .json()["balance"],
+  EXPECT_EQ(ok({"--json", "player", "grant", "Alice", "CO", "500", "--reason", "support case 12"}).json()["balance"],
             500);
-  EXPECT_EQ(
-      ok({"--json", "player", "grant", id, "DM", "20", "--reason", "apology"}).json()["balance"],
-      20);
+  EXPECT_EQ(ok({"--json", "player", "grant", id, "DM", "20", "--reason", "apology"}).json()["balance"], 20);
   refused({"player", "grant", "Alice", "CO", "-600", "--reason", "mistake"}, "within 0");
   refused({"player", "grant", "Alice", "GO", "5", "--reason", "x"}, "currency");
   refused({"player", "grant", "Nobody", "CO", "5", "--reason", "x"}, "Nobody");
   EXPECT_NE(admin({"player", "grant", "Alice", "CO", "5"}).code, 0);  // the reason is required
-  EXPECT_EQ(ok({"--json", "player", "grant", "Alice", "CO", "-100", "--reason", "chargeback"})
-                .json()["balance"],
-            400);
+  EXPECT_EQ(ok({"--json", "player", "grant", "Alice", "CO", "-100", "--reason", "chargeback"}).json()["balance"], 400);
 
   const Json shown = ok({"player", "show", "Alice", "--json"}).json();
   EXPECT_EQ(shown["account_id"], id);
@@ -126,8 +118,7 @@ TEST_F(AdminCommandTest, PlayersAreCreatedShownAndCreditedWithAnAuditRecord) {
   auto session = core.value()->call("", SignInWithDeviceIdRequest{kProject, "dev-alice", false});
   ASSERT_TRUE(session.ok()) << session.error().report();
   EXPECT_EQ(session->accountId, id);
-  EXPECT_EQ(core.value()->call(session->sessionTicket, GetInventoryRequest{})->balances.at("CO"),
-            400);
+  EXPECT_EQ(core.value()->call(session->sessionTicket, GetInventoryRequest{})->balances.at("CO"), 400);
   EXPECT_EQ(core.value()->call(session->sessionTicket, GetPlayerDataRequest{})->data->size(), 5u);
 }
 
@@ -137,8 +128,7 @@ TEST_F(AdminCommandTest, BadStoresProjectsAndCommandsAreClearErrors) {
   refused({"title", "get"}, store().string());
   std::filesystem::remove(store());
 
-  refused({"--project", "nope", "title", "get"},
-          "unknown project \"nope\" (the store has skirmish-old");
+  refused({"--project", "nope", "title", "get"}, "unknown project \"nope\" (the store has skirmish-old");
   EXPECT_NE(admin({"title", "frobnicate"}).code, 0);
   EXPECT_NE(admin({}).code, 0);
 }

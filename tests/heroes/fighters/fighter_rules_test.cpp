@@ -1,6 +1,6 @@
 // The fighters' own rules: the Heavy's spin and fists, the Pyro's burning flame, fists
-// and flames closing when fire ends for whatever reason, the Scout's clip that blocks both weapons while it reloads, a robot's unarmed fists, and the
-// ultimate that after the battle start only cools down.
+// and flames closing when fire ends for whatever reason, the Scout's clip that blocks both weapons while it reloads, a
+// robot's unarmed fists, and the ultimate that after the battle start only cools down.
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,8 @@ TEST(PyroInRoom, TheFlameHurtsOnEveryPhysicsStepAndSetsOneFireForFiveSeconds) {
   ASSERT_EQ(enemy.fires.size(), 2u);
   const float perStep = room.owned(kFighterId).characterStat->damage / PyroController::kDamageDivisor;
   const auto burning = [&] {
-    return std::count_if(enemy.fires.begin(), enemy.fires.end(), [](const Ref<GameObject>& f) { return f->activeSelf(); });
+    return std::count_if(enemy.fires.begin(), enemy.fires.end(),
+                         [](const Ref<GameObject>& f) { return f->activeSelf(); });
   };
 
   room.controller().UITouchFireDown();

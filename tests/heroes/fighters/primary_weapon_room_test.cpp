@@ -173,8 +173,7 @@ TEST_P(Fists, AQuickTapStillLandsItsPunchWhereTheEnemyIsOwned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fighters, Fists,
-                         ::testing::Values(FistCase{HeroId::Scout, 0.5f},
-                                           FistCase{HeroId::Heavy, 6.0f}),
+                         ::testing::Values(FistCase{HeroId::Scout, 0.5f}, FistCase{HeroId::Heavy, 6.0f}),
                          [](const auto& info) { return std::string(heroName(info.param.hero)); });
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST_F(MedicWithTeammate, TheBeamHealsATeammateOwnedByTheOtherWorldToExactlyFull
   EXPECT_TRUE(beam(*medic, MedicController::kFirstPerson).showing());
   EXPECT_TRUE(beam(*medicCopy, MedicController::kThirdPerson).showing());
   EXPECT_NEAR(glm::distance(beam(*medicCopy, MedicController::kThirdPerson).endPoint(),
-                            room.other->transform().position() + Vec3(0.0f, 2.0f, 0.0f)), 0.0f, 0.01f);
+                            room.other->transform().position() + Vec3(0.0f, 2.0f, 0.0f)),
+              0.0f, 0.01f);
   room.run(0.5);
   EXPECT_FLOAT_EQ(otherHealth(), max) << "full on the world that owns him, not above";
   EXPECT_FLOAT_EQ(otherCopyHealth(), max);

@@ -14,10 +14,10 @@ namespace {
 struct ShotCase {
   const char* name;
   int hero;
-  int weapon;        // selected before the shot
-  bool teammates;    // the victim is on the shooter's team
-  float factor;      // hurt on CharacterStat.damage
-  float distance;    // the victim stands this far ahead
+  int weapon;      // selected before the shot
+  bool teammates;  // the victim is on the shooter's team
+  float factor;    // hurt on CharacterStat.damage
+  float distance;  // the victim stands this far ahead
 };
 
 void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }

@@ -30,7 +30,9 @@ class SniperScope : public ::testing::Test {
     sniper = dynamic_cast<SniperController*>(room.hero->characterController.get());
     ASSERT_NE(sniper, nullptr) << "the Sniper's template carries his class";
   }
-  bool open() const { return gui->sniperScope->activeSelf() && camera->fieldOfView() == GUIController::kScopeFieldOfView; }
+  bool open() const {
+    return gui->sniperScope->activeSelf() && camera->fieldOfView() == GUIController::kScopeFieldOfView;
+  }
   bool closed() const { return !gui->sniperScope->activeSelf() && camera->fieldOfView() == kNormalView; }
   void shoot() {
     sniper->UITouchFireDown();

@@ -180,7 +180,8 @@ TEST(BotSpy, SwitchesBackToTheGunWhenInvisibilityEnds) {
   spy->Shoot();
   ASSERT_TRUE(spy->damageManager->gameObject().activeSelf());
   EXPECT_EQ(spy->currentWeapon, SpyController::kKnife);
-  EXPECT_EQ(bot->skinned->materials(), std::vector<std::string>{spy->botThrowMaterial}) << "a bot wears the look others see";
+  EXPECT_EQ(bot->skinned->materials(), std::vector<std::string>{spy->botThrowMaterial})
+      << "a bot wears the look others see";
   EXPECT_FALSE(bot->healthController->HeadUI->activeSelf());
 
   PlayerId enemy = firstOnTeam(world, bot->enemyTeam);

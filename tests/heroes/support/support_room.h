@@ -19,7 +19,7 @@ constexpr int kMedicId = 8;
 constexpr float kHigh = 300.0f;  // the test floor's height
 
 struct SupportRoomSetup {
-  int hero = kMedicId;   // client 0's player
+  int hero = kMedicId;     // client 0's player
   int other = kSoldierId;  // client 1's player
   bool teammates = false;
   bool battle = true;  // started at once

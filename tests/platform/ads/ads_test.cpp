@@ -32,8 +32,8 @@ class AdsTest : public ::testing::Test {
   std::vector<std::string> managerHeard;
   std::vector<std::string> homeHeard;
   World world;
-  AdsService& ads = world.addSystem(
-      std::make_unique<AdsService>(world, AdsSettings{.loadSeconds = 1.0, .showSeconds = 5.0}));
+  AdsService& ads =
+      world.addSystem(std::make_unique<AdsService>(world, AdsSettings{.loadSeconds = 1.0, .showSeconds = 5.0}));
   AdsRecorder& manager = recorder("AdsManager", managerHeard);
 };
 
@@ -76,16 +76,14 @@ TEST_F(AdsTest, ResultsFillAndTestModeAreSettings) {
   manager.take();
   ads.show(kRewardedPlacement);
   wait(5.1);
-  EXPECT_EQ(manager.take(),
-            (std::vector<std::string>{"start rewardedVideo", "finish rewardedVideo Skipped"}));
+  EXPECT_EQ(manager.take(), (std::vector<std::string>{"start rewardedVideo", "finish rewardedVideo Skipped"}));
 }
 
 TEST_F(AdsTest, ShowingWhatIsNotReadyFailsOnTheNextFrame) {
   ads.addListener(manager);
   ads.show(kRewardedPlacement);
   world.step(0.1f);
-  EXPECT_EQ(manager.take(), (std::vector<std::string>{"error ads are not initialised",
-                                                      "finish rewardedVideo Failed"}));
+  EXPECT_EQ(manager.take(), (std::vector<std::string>{"error ads are not initialised", "finish rewardedVideo Failed"}));
 
   ads.initialize("game-1", false);
   ads.show("banner");

@@ -2,8 +2,8 @@
 // A world with the animation system over a throw-away assets folder, a component that
 // records the animation events it receives, and a log capture for the world's warnings.
 
-#include <memory>
 #include <spdlog/sinks/ringbuffer_sink.h>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -35,8 +35,7 @@ TEST_P(EventsPerPass, FireOncePerPassOfTheClipTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, EventsPerPass,
-                         ::testing::Values(FrameCase{0.1f, 21}, FrameCase{1.0f / 240.0f, 504},
-                                           FrameCase{1.05f, 2}));
+                         ::testing::Values(FrameCase{0.1f, 21}, FrameCase{1.0f / 240.0f, 504}, FrameCase{1.05f, 2}));
 
 TEST_F(AnimationTest, AnEventAtTheStartFiresOnEntryAndAfterEveryLoop) {
   animated(R"({"clips": {"L": {"length": 1, "loop": true, "events": [{"time": 0, "method": "Start"}]}},
@@ -104,9 +103,9 @@ TEST_F(AnimationTest, ABoolHoldsAStateWhileSetAndItsEventsRepeat) {
 TEST_F(AnimationTest, MissingOrMistypedParametersAreIgnoredAndLoggedOnce) {
   Animator& a = animated(kAttack);
   for (int i = 0; i < 5; ++i) {
-    a.setFloat("Speed", 2.0f);     // no such parameter
-    a.setBool("Fire", true);       // a trigger here
-    a.setTrigger("Shoot");         // a bool here
+    a.setFloat("Speed", 2.0f);  // no such parameter
+    a.setBool("Fire", true);    // a trigger here
+    a.setTrigger("Shoot");      // a bool here
     a.setInteger("Fire", 3);
     world->step(0.1f);
   }

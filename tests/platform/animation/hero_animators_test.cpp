@@ -20,7 +20,9 @@ class HeroAnimatorTest : public ::testing::Test {
   }
   Animator& model(const std::string& controller) {
     GameObject& root = world->createObject("Model");
-    auto bone = [&](const char* name, GameObject& parent) -> GameObject& { return world->createObject(name, &parent.transform()); };
+    auto bone = [&](const char* name, GameObject& parent) -> GameObject& {
+      return world->createObject(name, &parent.transform());
+    };
     GameObject& spine2 = bone("Spine2", bone("Spine1", bone("Spine", bone("Hips", root))));
     bone("Head", bone("Neck", spine2));
     bone("LeftHand", spine2);
@@ -68,28 +70,40 @@ std::vector<ParameterCase> heroParameterCases() {
   // Every third-person body: what movement, control, messages and bots set on it.
   for (const char* hero : {"Scout", "Soldier", "Pyro", "Demoman", "Heavy", "Engineer", "Medic", "Sniper", "Spy"}) {
     const std::string f = std::string("animators/heroes/") + hero + "_TPS.json";
-    for (auto [name, type] : std::vector<std::pair<const char*, AnimatorParameterType>>{
-             {"X", F}, {"Y", F}, {"H", F}, {"Shoot", B}, {"Jump", B}, {"Reload", T}, {"Weapon", I},
-             {"SwitchWeapon", T}, {"Dancing", B}, {"DanceId", I}, {"Dance", T}, {"DeathType", I},
-             {"Death", T}, {"Relive", T}, {"Deploy", T}, {"Random", I}}) {
+    for (auto [name, type] : std::vector<std::pair<const char*, AnimatorParameterType>>{{"X", F},
+                                                                                        {"Y", F},
+                                                                                        {"H", F},
+                                                                                        {"Shoot", B},
+                                                                                        {"Jump", B},
+                                                                                        {"Reload", T},
+                                                                                        {"Weapon", I},
+                                                                                        {"SwitchWeapon", T},
+                                                                                        {"Dancing", B},
+                                                                                        {"DanceId", I},
+                                                                                        {"Dance", T},
+                                                                                        {"DeathType", I},
+                                                                                        {"Death", T},
+                                                                                        {"Relive", T},
+                                                                                        {"Deploy", T},
+                                                                                        {"Random", I}}) {
       cases.push_back({f, name, type});
     }
   }
   const std::vector<ParameterCase> specific = {
-      {"animators/heroes/Heavy_TPS.json", "Fire", B},     {"animators/heroes/Medic_TPS.json", "Fire", B},
-      {"animators/heroes/Scout_TPS.json", "Fire", T},     {"animators/heroes/Soldier_TPS.json", "Fire", T},
-      {"animators/heroes/Sniper_TPS.json", "ShootX", T},  {"animators/heroes/Demoman_TPS.json", "ShootX", T},
-      {"animators/heroes/Heavy_FPS0.json", "Fire", B},    {"animators/heroes/Heavy_FPS1.json", "Fire", T},
-      {"animators/heroes/Heavy_FPS1.json", "Random", I},  {"animators/heroes/Scout_FPS1.json", "Random", I},
-      {"animators/heroes/Spy_FPS0.json", "Random", I},    {"animators/heroes/Medic_FPS0.json", "Fire", B},
-      {"animators/heroes/Medic_FPS1.json", "Fire", B},    {"animators/heroes/Medic_FPS1.json", "Reload", T},
-      {"animators/heroes/Scout_FPS0.json", "Reload", T},  {"animators/heroes/Soldier_FPS0.json", "Reload", T},
+      {"animators/heroes/Heavy_TPS.json", "Fire", B},      {"animators/heroes/Medic_TPS.json", "Fire", B},
+      {"animators/heroes/Scout_TPS.json", "Fire", T},      {"animators/heroes/Soldier_TPS.json", "Fire", T},
+      {"animators/heroes/Sniper_TPS.json", "ShootX", T},   {"animators/heroes/Demoman_TPS.json", "ShootX", T},
+      {"animators/heroes/Heavy_FPS0.json", "Fire", B},     {"animators/heroes/Heavy_FPS1.json", "Fire", T},
+      {"animators/heroes/Heavy_FPS1.json", "Random", I},   {"animators/heroes/Scout_FPS1.json", "Random", I},
+      {"animators/heroes/Spy_FPS0.json", "Random", I},     {"animators/heroes/Medic_FPS0.json", "Fire", B},
+      {"animators/heroes/Medic_FPS1.json", "Fire", B},     {"animators/heroes/Medic_FPS1.json", "Reload", T},
+      {"animators/heroes/Scout_FPS0.json", "Reload", T},   {"animators/heroes/Soldier_FPS0.json", "Reload", T},
       {"animators/heroes/Demoman_FPS0.json", "Reload", T}, {"animators/heroes/Engineer_FPS1.json", "Reload", T},
-      {"animators/heroes/Spy_FPS1.json", "Reload", T},    {"animators/heroes/Sniper_FPS0.json", "Fire", T},
-      {"animators/heroes/Engineer_FPS0.json", "Fire", T}, {"animators/heroes/Pyro_FPS0.json", "Jump", B},
-      {"animators/heroes/Spy_FPS1.json", "Death", T},     {"animators/heroes/Soldier_FPS0.json", "Relive", T},
-      {"animators/heroes/Soldier_FPS0.json", "X", F},     {"animators/heroes/View_V.json", "V", F},
-      {"animators/ui/TimeAction.json", "Action", T},      {"animators/props/GateOpen.json", "Open", T}};
+      {"animators/heroes/Spy_FPS1.json", "Reload", T},     {"animators/heroes/Sniper_FPS0.json", "Fire", T},
+      {"animators/heroes/Engineer_FPS0.json", "Fire", T},  {"animators/heroes/Pyro_FPS0.json", "Jump", B},
+      {"animators/heroes/Spy_FPS1.json", "Death", T},      {"animators/heroes/Soldier_FPS0.json", "Relive", T},
+      {"animators/heroes/Soldier_FPS0.json", "X", F},      {"animators/heroes/View_V.json", "V", F},
+      {"animators/ui/TimeAction.json", "Action", T},       {"animators/props/GateOpen.json", "Open", T}};
   cases.insert(cases.end(), specific.begin(), specific.end());
   return cases;
 }
@@ -147,13 +161,14 @@ TEST_P(HeroAttack, HoldingShootFiresTheWeaponsEventsUntilReleased) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heroes, HeroAttack,
-    ::testing::Values(AttackCase{"Scout", 0, "Fire", "FinishFire"}, AttackCase{"Scout", 1, "FireTypeActive", "FinishFireTypeActive"},
-                      AttackCase{"Soldier", 0, "Fire", "FinishFire"}, AttackCase{"Pyro", 0, "FireTypeActive", "FinishFireTypeActive"},
-                      AttackCase{"Heavy", 0, "Fire", "FinishFire"}, AttackCase{"Heavy", 1, "FireTypeActive", "FinishFireTypeActive"},
-                      AttackCase{"Engineer", 0, "FireTypeActive", "FinishFireTypeActive"},
-                      AttackCase{"Engineer", 1, "Fire", "FinishFire"}, AttackCase{"Medic", 1, "Fire", "FinishFire"},
-                      AttackCase{"Spy", 0, "FireTypeActive", "FinishFireTypeActive"}, AttackCase{"Spy", 1, "Fire", "FinishFire"},
-                      AttackCase{"Sniper", 0, "Fire", "FinishFire"}, AttackCase{"Demoman", 0, "Fire", "FinishFire"}),
+    ::testing::Values(
+        AttackCase{"Scout", 0, "Fire", "FinishFire"}, AttackCase{"Scout", 1, "FireTypeActive", "FinishFireTypeActive"},
+        AttackCase{"Soldier", 0, "Fire", "FinishFire"}, AttackCase{"Pyro", 0, "FireTypeActive", "FinishFireTypeActive"},
+        AttackCase{"Heavy", 0, "Fire", "FinishFire"}, AttackCase{"Heavy", 1, "FireTypeActive", "FinishFireTypeActive"},
+        AttackCase{"Engineer", 0, "FireTypeActive", "FinishFireTypeActive"},
+        AttackCase{"Engineer", 1, "Fire", "FinishFire"}, AttackCase{"Medic", 1, "Fire", "FinishFire"},
+        AttackCase{"Spy", 0, "FireTypeActive", "FinishFireTypeActive"}, AttackCase{"Spy", 1, "Fire", "FinishFire"},
+        AttackCase{"Sniper", 0, "Fire", "FinishFire"}, AttackCase{"Demoman", 0, "Fire", "FinishFire"}),
     [](const ::testing::TestParamInfo<AttackCase>& info) {
       return std::string(info.param.hero) + std::to_string(info.param.weapon);
     });

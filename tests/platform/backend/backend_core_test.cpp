@@ -89,14 +89,12 @@ TEST_F(AccountsTest, PlayerDataUpdateChangesOnlyTheKeysGiven) {
   EXPECT_FALSE(empty->data.has_value());
 
   ASSERT_TRUE(core->call(s.sessionTicket,
-                         UpdatePlayerDataRequest{
-                             {{"character_use", "0"}, {"day_last", "0"}, {"helmet_last", ""}}})
+                         UpdatePlayerDataRequest{{{"character_use", "0"}, {"day_last", "0"}, {"helmet_last", ""}}})
                   .ok());
   ASSERT_TRUE(core->call(s.sessionTicket, UpdatePlayerDataRequest{{{"character_use", "5"}}}).ok());
   auto all = core->call(s.sessionTicket, GetPlayerDataRequest{});
   ASSERT_TRUE(all.ok() && all->data.has_value());
-  const std::map<std::string, std::string> expected{
-      {"character_use", "5"}, {"day_last", "0"}, {"helmet_last", ""}};
+  const std::map<std::string, std::string> expected{{"character_use", "5"}, {"day_last", "0"}, {"helmet_last", ""}};
   EXPECT_EQ(*all->data, expected);
   auto some = core->call(s.sessionTicket, GetPlayerDataRequest{{"day_last", "misc_last"}});
   ASSERT_TRUE(some.ok() && some->data.has_value());
@@ -197,10 +195,7 @@ TEST_P(RefusalTest, IsRefusedAndChangesNothing) {
 }
 
 const std::vector<Refusal> kRefusals{
-    {"ForgedPrice",
-     {},
-     [](RefusalTest& t) { return t.call(buy("spy_top_hat", 1, kCoins)); },
-     Code::PriceMismatch},
+    {"ForgedPrice", {}, [](RefusalTest& t) { return t.call(buy("spy_top_hat", 1, kCoins)); }, Code::PriceMismatch},
     {"PriceInTheWrongCurrency",
      {},
      [](RefusalTest& t) { return t.call(buy("spy_top_hat", 1200, kDiamonds)); },
@@ -209,18 +204,12 @@ const std::vector<Refusal> kRefusals{
      {},
      [](RefusalTest& t) { return t.call(buy("crown_of_victory", 120, kCoins)); },
      Code::CurrencyNotAccepted},
-    {"OwnedItem",
-     {},
-     [](RefusalTest& t) { return t.call(buy("spy_fedora", 650, kCoins)); },
-     Code::AlreadyOwned},
+    {"OwnedItem", {}, [](RefusalTest& t) { return t.call(buy("spy_fedora", 650, kCoins)); }, Code::AlreadyOwned},
     {"NotEnoughCoins",
      {},
      [](RefusalTest& t) { return t.call(buy("propeller_beanie", 1500, kCoins)); },
      Code::InsufficientFunds},
-    {"UnknownItem",
-     {},
-     [](RefusalTest& t) { return t.call(buy("no_such_item", 0, kDiamonds)); },
-     Code::ItemNotFound},
+    {"UnknownItem", {}, [](RefusalTest& t) { return t.call(buy("no_such_item", 0, kDiamonds)); }, Code::ItemNotFound},
     {"BadItemId",
      {},
      [](RefusalTest& t) { return t.call(buy("../../etc/passwd", 0, kDiamonds)); },
@@ -233,31 +222,18 @@ const std::vector<Refusal> kRefusals{
      {},
      [](RefusalTest& t) { return t.call(buy("spy_top_hat", -1200, kCoins)); },
      Code::InvalidRequest},
-    {"NegativeGrant",
-     {},
-     [](RefusalTest& t) { return t.call(matchCoins(-100, "m1")); },
-     Code::InvalidRequest},
-    {"OversizedGrant",
-     {},
-     [](RefusalTest& t) { return t.call(matchCoins(401, "m1")); },
-     Code::GrantRefused},
-    {"GrantWithoutToken",
-     {},
-     [](RefusalTest& t) { return t.call(matchCoins(100, "")); },
-     Code::InvalidRequest},
+    {"NegativeGrant", {}, [](RefusalTest& t) { return t.call(matchCoins(-100, "m1")); }, Code::InvalidRequest},
+    {"OversizedGrant", {}, [](RefusalTest& t) { return t.call(matchCoins(401, "m1")); }, Code::GrantRefused},
+    {"GrantWithoutToken", {}, [](RefusalTest& t) { return t.call(matchCoins(100, "")); }, Code::InvalidRequest},
     {"SecondMatchGrantWithin30s",
      [](RefusalTest& t) {
        t.must(t.call(matchCoins(100, "m1")));
        t.clock->advance(29s);
      },
      [](RefusalTest& t) { return t.call(matchCoins(100, "m2")); }, Code::RateLimited},
-    {"CoinGrantPastTheBalanceLimit",
-     [](RefusalTest& t) { t.give(t.alice.accountId, kCoins, kMaxBalance - 1100); },
+    {"CoinGrantPastTheBalanceLimit", [](RefusalTest& t) { t.give(t.alice.accountId, kCoins, kMaxBalance - 1100); },
      [](RefusalTest& t) { return t.call(matchCoins(101, "m1")); }, Code::BalanceLimit},
-    {"GrantWithoutTicket",
-     {},
-     [](RefusalTest& t) { return t.callWith("", matchCoins(100, "m1")); },
-     Code::NotSignedIn},
+    {"GrantWithoutTicket", {}, [](RefusalTest& t) { return t.callWith("", matchCoins(100, "m1")); }, Code::NotSignedIn},
     {"GrantWithAForgedTicket",
      {},
      [](RefusalTest& t) { return t.callWith(std::string(64, 'a'), matchCoins(100, "m1")); },
@@ -285,8 +261,7 @@ const std::vector<Refusal> kRefusals{
        t.must(t.call(diamonds(GrantReason::DailyReward, 10)));
        t.clock->advance(11h);
      },
-     [](RefusalTest& t) { return t.call(diamonds(GrantReason::DailyReward, 10)); },
-     Code::AlreadyClaimed},
+     [](RefusalTest& t) { return t.call(diamonds(GrantReason::DailyReward, 10)); }, Code::AlreadyClaimed},
     {"VideoRewardOfTheWrongAmount",
      {},
      [](RefusalTest& t) { return t.call(diamonds(GrantReason::VideoReward, 6)); },
@@ -296,12 +271,8 @@ const std::vector<Refusal> kRefusals{
        t.must(t.call(diamonds(GrantReason::VideoReward, 5)));
        t.clock->advance(29s);
      },
-     [](RefusalTest& t) { return t.call(diamonds(GrantReason::VideoReward, 5)); },
-     Code::RateLimited},
-    {"NameTaken",
-     {},
-     [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"Bob"}); },
-     Code::NameNotAvailable},
+     [](RefusalTest& t) { return t.call(diamonds(GrantReason::VideoReward, 5)); }, Code::RateLimited},
+    {"NameTaken", {}, [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"Bob"}); }, Code::NameNotAvailable},
     {"NameTooLong",
      {},
      [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"ABCDEFGHIJKLMNOPQ"}); },
@@ -310,10 +281,7 @@ const std::vector<Refusal> kRefusals{
      {},
      [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"Ali\nce"}); },
      Code::InvalidRequest},
-    {"EmptyName",
-     {},
-     [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{""}); },
-     Code::InvalidRequest},
+    {"EmptyName", {}, [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{""}); }, Code::InvalidRequest},
     {"PlayerDataKeyWithASpace",
      {},
      [](RefusalTest& t) {
@@ -372,16 +340,11 @@ TEST_F(GrantsTest, MatchLimitIsTheLargerOf400And50AndTheSetting) {
     SCOPED_TRACE(c.setting);
     ASSERT_TRUE(op.setTitleValue(kProject, "max_coin_per_match", c.setting).ok());
     clock->advance(31s);
-    EXPECT_EQ(errorOf(core->call(s.sessionTicket,
-                                 matchCoins(c.allowed + 1, "t" + std::to_string(++token))))
-                  ->code,
+    EXPECT_EQ(errorOf(core->call(s.sessionTicket, matchCoins(c.allowed + 1, "t" + std::to_string(++token))))->code,
               Code::GrantRefused);
-    EXPECT_TRUE(
-        core->call(s.sessionTicket, matchCoins(c.allowed, "t" + std::to_string(++token))).ok());
+    EXPECT_TRUE(core->call(s.sessionTicket, matchCoins(c.allowed, "t" + std::to_string(++token))).ok());
     clock->advance(31s);
-    EXPECT_TRUE(
-        core->call(s.sessionTicket, matchCoins(kMinCoinsPerMatch, "t" + std::to_string(++token)))
-            .ok());
+    EXPECT_TRUE(core->call(s.sessionTicket, matchCoins(kMinCoinsPerMatch, "t" + std::to_string(++token))).ok());
   }
 }
 
@@ -390,8 +353,7 @@ TEST_F(GrantsTest, DailyRewardOncePerServerDay) {
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->balance, 10);
   clock->advance(11h + 59min);  // 23:59 the same day
-  EXPECT_EQ(errorOf(core->call(s.sessionTicket, diamonds(GrantReason::DailyReward, 10)))->code,
-            Code::AlreadyClaimed);
+  EXPECT_EQ(errorOf(core->call(s.sessionTicket, diamonds(GrantReason::DailyReward, 10)))->code, Code::AlreadyClaimed);
 
   clock->advance(1min);  // midnight: a new server day
   s = core->call("", SignInWithDeviceIdRequest{kProject, "device-a", false}).value();
@@ -442,13 +404,11 @@ TEST_F(PurchaseTest, ThreeCoinPurchasesInARowLowerTheBalanceThreeTimes) {
 }
 
 TEST_F(PurchaseTest, TheFreeTauntCostsNothingAndOnlyInDiamonds) {
-  EXPECT_EQ(errorOf(core->call(s.sessionTicket, buy("6_dance", 0, kCoins)))->code,
-            Code::CurrencyNotAccepted);
+  EXPECT_EQ(errorOf(core->call(s.sessionTicket, buy("6_dance", 0, kCoins)))->code, Code::CurrencyNotAccepted);
   auto taunt = core->call(s.sessionTicket, buy("6_dance", 0, kDiamonds));
   ASSERT_TRUE(taunt.ok()) << taunt.error().report();
   EXPECT_EQ(taunt->balance, 0);
-  EXPECT_EQ(errorOf(core->call(s.sessionTicket, buy("6_dance", 0, kDiamonds)))->code,
-            Code::AlreadyOwned);
+  EXPECT_EQ(errorOf(core->call(s.sessionTicket, buy("6_dance", 0, kDiamonds)))->code, Code::AlreadyOwned);
 }
 
 }  // namespace

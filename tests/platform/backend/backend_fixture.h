@@ -18,8 +18,7 @@ namespace skirmish::test {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "skirmish-backend-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "skirmish-backend-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
@@ -34,9 +33,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline std::filesystem::path seedFolder() {
-  return std::filesystem::path(SKIRMISH_ASSET_DIR) / "config";
-}
+inline std::filesystem::path seedFolder() { return std::filesystem::path(SKIRMISH_ASSET_DIR) / "config"; }
 
 // 2024-03-10T12:00:00Z, a Sunday in the middle of a server day.
 inline BackendTime testStart() { return parseBackendTime("2024-03-10T12:00:00.000Z").value(); }
@@ -60,8 +57,7 @@ class CoreFixture : public ::testing::Test {
   }
 
   // A new account with a display name; returns its session.
-  SignInReply signUp(const std::string& deviceId, const std::string& name = {},
-                     const std::string& project = kProject) {
+  SignInReply signUp(const std::string& deviceId, const std::string& name = {}, const std::string& project = kProject) {
     auto reply = core->call("", SignInWithDeviceIdRequest{project, deviceId, true});
     EXPECT_TRUE(reply.ok()) << reply.error().report();
     if (!name.empty()) {

@@ -49,15 +49,14 @@ TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
   const auto file = dir.path() / "v1.sqlite";
   // A store as version 1 left it: the first migration only, and data of its time.
   rawExec(file, storeMigrations()[0].script);
-  rawExec(
-      file,
-      "UPDATE schema_version SET version = 1;"
-      "INSERT INTO projects VALUES ('skirmish-newest', 0);"
-      "INSERT INTO accounts (account_id, project_id, display_name, created_at) "
-      "  VALUES ('00000000000000AA', 'skirmish-newest', 'Veteran', 0);"
-      "INSERT INTO balances VALUES ('00000000000000AA', 'CO', 700), ('00000000000000AA', 'DM', 3);"
-      "INSERT INTO inventory VALUES ('I1', '00000000000000AA', 'spy_fedora', 'helmet', 'Fedora', "
-      "0, 'CO', 650);");
+  rawExec(file,
+          "UPDATE schema_version SET version = 1;"
+          "INSERT INTO projects VALUES ('skirmish-newest', 0);"
+          "INSERT INTO accounts (account_id, project_id, display_name, created_at) "
+          "  VALUES ('00000000000000AA', 'skirmish-newest', 'Veteran', 0);"
+          "INSERT INTO balances VALUES ('00000000000000AA', 'CO', 700), ('00000000000000AA', 'DM', 3);"
+          "INSERT INTO inventory VALUES ('I1', '00000000000000AA', 'spy_fedora', 'helmet', 'Fedora', "
+          "0, 'CO', 650);");
 
   auto store = BackendStore::open({file, false, {}});
   ASSERT_TRUE(store.ok()) << store.error();
@@ -89,12 +88,9 @@ TEST_F(StoreTest, ABadStoreIsAClearErrorAndStaysUntouched) {
     const char* says;
   };
   const std::vector<Case> cases{
-      {"garbage", [](const auto& f) { writeFile(f, std::string(8192, 'x')); },
-       "not a backend store"},
+      {"garbage", [](const auto& f) { writeFile(f, std::string(8192, 'x')); }, "not a backend store"},
       {"foreign database",
-       [](const auto& f) {
-         rawExec(f, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('hi');");
-       },
+       [](const auto& f) { rawExec(f, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('hi');"); },
        "not a backend store"},
       {"newer version",
        [&](const auto& f) {
@@ -126,8 +122,7 @@ TEST_F(StoreTest, ABadStoreIsAClearErrorAndStaysUntouched) {
 
   auto missing = BackendCore::open({dir.path() / "missing.sqlite", false, seedFolder()}, clock);
   ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("missing.sqlite does not exist"), std::string::npos)
-      << missing.error();
+  EXPECT_NE(missing.error().find("missing.sqlite does not exist"), std::string::npos) << missing.error();
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.sqlite"));
 }
 
@@ -139,8 +134,7 @@ TEST_F(StoreTest, AReportedWriteSurvivesAKillRightAfter) {
   if (child == 0) {
     auto c = BackendCore::open({storeFile(), false, {}}, clock);
     if (!c) _exit(2);
-    auto r =
-        c.value()->call(s.sessionTicket, AddCurrencyRequest{"CO", 123, GrantReason::Match, "m1"});
+    auto r = c.value()->call(s.sessionTicket, AddCurrencyRequest{"CO", 123, GrantReason::Match, "m1"});
     if (!r) _exit(3);
     kill(getpid(), SIGKILL);  // no destructor, no checkpoint, no close
     _exit(4);

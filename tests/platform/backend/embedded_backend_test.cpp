@@ -23,18 +23,14 @@ class EmbeddedBackendTest : public ::testing::Test {
   BackendResult<typename Request::Reply> await(const Request& request) {
     std::optional<BackendResult<typename Request::Reply>> result;
     backend->call(
-        request, [&](const auto& reply) { result.emplace(reply); },
-        [&](const BackendError& e) { result.emplace(e); });
+        request, [&](const auto& reply) { result.emplace(reply); }, [&](const BackendError& e) { result.emplace(e); });
     for (int i = 0; i < 3 && !result; ++i) world.step();
     EXPECT_TRUE(result.has_value());
     return result ? *result
-                  : BackendResult<typename Request::Reply>(
-                        backendError(BackendErrorCode::Unavailable, "no reply"));
+                  : BackendResult<typename Request::Reply>(backendError(BackendErrorCode::Unavailable, "no reply"));
   }
 
-  void signUp() {
-    ASSERT_TRUE(await(SignInWithDeviceIdRequest{kProject, world.deviceId(), true}).ok());
-  }
+  void signUp() { ASSERT_TRUE(await(SignInWithDeviceIdRequest{kProject, world.deviceId(), true}).ok()); }
 
   TempDir dir;
   World world;
@@ -49,8 +45,7 @@ TEST_F(EmbeddedBackendTest, ResultsArriveAtTheStartOfTheNextFrameInCallOrder) {
     frames.push_back(world.time().frameCount);
   };
   backend->call(
-      SignInWithDeviceIdRequest{kProject, world.deviceId(), false},
-      [&](const auto&) { record("in"); },
+      SignInWithDeviceIdRequest{kProject, world.deviceId(), false}, [&](const auto&) { record("in"); },
       [&](const BackendError& e) { record(e.message + " / " + e.report()); });
   backend->call(SignInWithDeviceIdRequest{kProject, world.deviceId(), true},
                 [&](const SignInReply& r) {

@@ -17,8 +17,7 @@ class ProtocolTest : public CoreFixture {
 
 // A client speaking only JSON signs up, names itself, buys and reads its inventory.
 TEST_F(ProtocolTest, EveryOperationRunsThroughItsJsonForm) {
-  auto signIn = send("SignInWithDeviceId",
-                     {{"ProjectId", kProject}, {"DeviceId", "dev-1"}, {"CreateAccount", true}});
+  auto signIn = send("SignInWithDeviceId", {{"ProjectId", kProject}, {"DeviceId", "dev-1"}, {"CreateAccount", true}});
   ASSERT_TRUE(signIn.ok()) << signIn.error().report();
   SignInReply session;
   ASSERT_TRUE(fromJson(signIn.value(), session).ok()) << signIn->dump();
@@ -28,13 +27,10 @@ TEST_F(ProtocolTest, EveryOperationRunsThroughItsJsonForm) {
   EXPECT_TRUE(send("UpdateDisplayName", {{"DisplayName", "Zoë"}}, t).ok());
   EXPECT_TRUE(send("UpdatePlayerData", {{"Data", {{"day_last", "0"}}}}, t).ok());
   EXPECT_EQ(send("GetPlayerProfile", Json::object(), t)->at("DisplayName"), "Zoë");
-  EXPECT_EQ(send("GetPlayerData", {{"Keys", {"day_last"}}}, t)->at("Data"),
-            (Json{{"day_last", "0"}}));
+  EXPECT_EQ(send("GetPlayerData", {{"Keys", {"day_last"}}}, t)->at("Data"), (Json{{"day_last", "0"}}));
   EXPECT_EQ(send("GetTitleData", {{"Keys", {"QC"}}}, t)->at("Data"), (Json{{"QC", "2"}}));
   EXPECT_EQ(send("GetServerTime", Json::object(), t)->at("Time"), "2024-03-10T12:00:00.000Z");
-  EXPECT_EQ(send("AddCurrency", {{"Currency", "DM"}, {"Amount", 5}, {"Reason", "VideoReward"}}, t)
-                ->at("Balance"),
-            5);
+  EXPECT_EQ(send("AddCurrency", {{"Currency", "DM"}, {"Amount", 5}, {"Reason", "VideoReward"}}, t)->at("Balance"), 5);
 
   auto bought = send("PurchaseItem", {{"ItemId", "6_dance"}, {"Price", 0}, {"Currency", "DM"}}, t);
   ASSERT_TRUE(bought.ok()) << bought.error().report();
@@ -68,10 +64,7 @@ TEST_F(ProtocolTest, MalformedRequestsAreRefusedNamingTheField) {
   };
   const std::vector<Case> cases{
       {"SignInWithDeviceId", Json::array(), Code::InvalidRequest, "JSON object"},
-      {"SignInWithDeviceId",
-       {{"ProjectId", kProject}},
-       Code::InvalidRequest,
-       "field DeviceId is missing"},
+      {"SignInWithDeviceId", {{"ProjectId", kProject}}, Code::InvalidRequest, "field DeviceId is missing"},
       {"SignInWithDeviceId",
        {{"ProjectId", kProject}, {"DeviceId", 7}},
        Code::InvalidRequest,
@@ -80,18 +73,12 @@ TEST_F(ProtocolTest, MalformedRequestsAreRefusedNamingTheField) {
        {{"ProjectId", kProject}, {"CustomId", "x"}, {"CreateAccount", "yes"}},
        Code::InvalidRequest,
        "field CreateAccount"},
-      {"AddCurrency",
-       {{"Currency", "CO"}, {"Amount", 1.5}, {"Reason", "Match"}},
-       Code::InvalidRequest,
-       "field Amount"},
+      {"AddCurrency", {{"Currency", "CO"}, {"Amount", 1.5}, {"Reason", "Match"}}, Code::InvalidRequest, "field Amount"},
       {"AddCurrency",
        {{"Currency", "CO"}, {"Amount", 18446744073709551615u}, {"Reason", "Match"}},
        Code::InvalidRequest,
        "too large"},
-      {"AddCurrency",
-       {{"Currency", "CO"}, {"Amount", 10}, {"Reason", "Gift"}},
-       Code::InvalidRequest,
-       "field Reason"},
+      {"AddCurrency", {{"Currency", "CO"}, {"Amount", 10}, {"Reason", "Gift"}}, Code::InvalidRequest, "field Reason"},
       {"UpdatePlayerData", {{"Data", {{"k", 1}}}}, Code::InvalidRequest, "field Data"},
       {"DeleteAccount", Json::object(), Code::UnknownOperation, "DeleteAccount"},
   };
@@ -119,10 +106,9 @@ TEST(ProtocolForms, ErrorsAndTimesRoundTrip) {
   const auto t = parseBackendTime("2024-02-29T23:59:58.123Z");
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(formatBackendTime(t.value()), "2024-02-29T23:59:58.123Z");
-  EXPECT_EQ(formatBackendTime(parseBackendTime("1970-01-01T00:00:00Z").value()),
-            "1970-01-01T00:00:00.000Z");
-  for (const char* bad : {"2023-02-29T00:00:00Z", "2024-01-01 00:00:00Z", "2024-01-01T24:00:00Z",
-                          "2024-01-01T00:00:00", "2024-01-01T00:00:00.5Z", ""}) {
+  EXPECT_EQ(formatBackendTime(parseBackendTime("1970-01-01T00:00:00Z").value()), "1970-01-01T00:00:00.000Z");
+  for (const char* bad : {"2023-02-29T00:00:00Z", "2024-01-01 00:00:00Z", "2024-01-01T24:00:00Z", "2024-01-01T00:00:00",
+                          "2024-01-01T00:00:00.5Z", ""}) {
     EXPECT_FALSE(parseBackendTime(bad).ok()) << bad;
   }
 }

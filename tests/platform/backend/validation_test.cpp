@@ -56,16 +56,11 @@ TEST(Validation, IdsKeysCurrenciesAndTagsAreChecked) {
                                            {std::string(65, 'a'), false}}) {
     EXPECT_EQ(checkPlainId(c.input, "ItemId").ok(), c.accepted) << c.input;
   }
-  for (const Check& c : std::vector<Check>{{"day_last", true},
-                                           {"match_time_tf_1", true},
-                                           {"a.b", true},
-                                           {"", false},
-                                           {"a b", false},
-                                           {"a/b", false}}) {
+  for (const Check& c : std::vector<Check>{
+           {"day_last", true}, {"match_time_tf_1", true}, {"a.b", true}, {"", false}, {"a b", false}, {"a/b", false}}) {
     EXPECT_EQ(checkDataKey(c.input).ok(), c.accepted) << c.input;
   }
-  for (const Check& c :
-       std::vector<Check>{{"CO", true}, {"DM", true}, {"co", false}, {"GO", false}, {"", false}}) {
+  for (const Check& c : std::vector<Check>{{"CO", true}, {"DM", true}, {"co", false}, {"GO", false}, {"", false}}) {
     EXPECT_EQ(checkCurrency(c.input).ok(), c.accepted) << c.input;
   }
   for (const Check& c : std::vector<Check>{{"All", true},
@@ -95,18 +90,16 @@ TEST(Validation, KnownRemoteSettingsKeepTheirForm) {
   };
   for (const Setting& c :
        {Setting{"max_coin_per_match", "200", true}, Setting{"max_coin_per_match", "65536", false},
-        Setting{"max_coin_per_match", "-1", false}, Setting{"diamonds_daily", "ten", false},
-        Setting{"QC", "3", true}, Setting{"QC", "4", false}, Setting{"match_time_tf", "300", true},
-        Setting{"match_time_tf_4", "x", false}, Setting{"max_player", "-2", true},
-        Setting{"invite_link", "no", true}, Setting{"donate_link", "", true},
+        Setting{"max_coin_per_match", "-1", false}, Setting{"diamonds_daily", "ten", false}, Setting{"QC", "3", true},
+        Setting{"QC", "4", false}, Setting{"match_time_tf", "300", true}, Setting{"match_time_tf_4", "x", false},
+        Setting{"max_player", "-2", true}, Setting{"invite_link", "no", true}, Setting{"donate_link", "", true},
         Setting{"some_new_key", "anything", true}}) {
     EXPECT_EQ(checkTitleValue(c.key, c.value).ok(), c.accepted) << c.key << "=" << c.value;
   }
 }
 
 TEST(Validation, CatalogueItemsNeedAClassADiamondPriceAndADanceNumber) {
-  const CatalogueItem good{"3_dance", "dance",      "Robot",
-                           "",        {"Engineer"}, {{"DM", 30}, {"CO", 600}}};
+  const CatalogueItem good{"3_dance", "dance", "Robot", "", {"Engineer"}, {{"DM", 30}, {"CO", 600}}};
   EXPECT_TRUE(checkCatalogueItem(good).ok());
   auto with = [&](auto change) {
     CatalogueItem item = good;

@@ -51,25 +51,25 @@ TEST_P(RoutineTable, WaitsAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routines, RoutineTable,
-    ::testing::Values(
-        RoutineCase{"seconds", [] { return Seconds(1.0f); }, 1.0f, nullptr, 1.2, 1},
-        RoutineCase{"seconds both", [] { return Seconds(1.0f); }, 1.0f, nullptr, 2.1, 2},
-        // Half speed: one scaled second takes two real ones.
-        RoutineCase{"scaled seconds", [] { return Seconds(1.0f); }, 0.5f, nullptr, 1.5, 0},
-        RoutineCase{"scaled seconds later", [] { return Seconds(1.0f); }, 0.5f, nullptr, 2.1, 1},
-        RoutineCase{"real seconds ignore the scale", [] { return RealSeconds(1.0f); }, 0.0f, nullptr, 1.1, 1},
-        RoutineCase{"next frame", [] { return NextFrame(); }, 1.0f, nullptr, 0.02, 2},
-        RoutineCase{"physics step", [] { return NextPhysicsStep(); }, 1.0f, nullptr, 0.05, 2},
-        RoutineCase{"ends on deactivate", [] { return Seconds(0.5f); }, 1.0f,
-                    [](World&, Runner& r, RoutineHandle) { r.gameObject().setActive(false); }, 2.0, 0},
-        RoutineCase{"ends on object destroy", [] { return Seconds(0.5f); }, 1.0f,
-                    [](World& w, Runner& r, RoutineHandle) { w.destroy(r.gameObject()); }, 2.0, -1},
-        RoutineCase{"ends on component destroy", [] { return Seconds(0.5f); }, 1.0f,
-                    [](World& w, Runner& r, RoutineHandle) { w.destroy(r); }, 2.0, -1},
-        RoutineCase{"stop of one routine", [] { return Seconds(0.5f); }, 1.0f,
-                    [](World&, Runner& r, RoutineHandle h) { r.stopRoutine(h); }, 2.0, 0},
-        RoutineCase{"not on disable", [] { return Seconds(0.5f); }, 1.0f,
-                    [](World&, Runner& r, RoutineHandle) { r.setEnabled(false); }, 2.0, 2}),
+    ::testing::Values(RoutineCase{"seconds", [] { return Seconds(1.0f); }, 1.0f, nullptr, 1.2, 1},
+                      RoutineCase{"seconds both", [] { return Seconds(1.0f); }, 1.0f, nullptr, 2.1, 2},
+                      // Half speed: one scaled second takes two real ones.
+                      RoutineCase{"scaled seconds", [] { return Seconds(1.0f); }, 0.5f, nullptr, 1.5, 0},
+                      RoutineCase{"scaled seconds later", [] { return Seconds(1.0f); }, 0.5f, nullptr, 2.1, 1},
+                      RoutineCase{"real seconds ignore the scale", [] { return RealSeconds(1.0f); }, 0.0f, nullptr, 1.1,
+                                  1},
+                      RoutineCase{"next frame", [] { return NextFrame(); }, 1.0f, nullptr, 0.02, 2},
+                      RoutineCase{"physics step", [] { return NextPhysicsStep(); }, 1.0f, nullptr, 0.05, 2},
+                      RoutineCase{"ends on deactivate", [] { return Seconds(0.5f); }, 1.0f,
+                                  [](World&, Runner& r, RoutineHandle) { r.gameObject().setActive(false); }, 2.0, 0},
+                      RoutineCase{"ends on object destroy", [] { return Seconds(0.5f); }, 1.0f,
+                                  [](World& w, Runner& r, RoutineHandle) { w.destroy(r.gameObject()); }, 2.0, -1},
+                      RoutineCase{"ends on component destroy", [] { return Seconds(0.5f); }, 1.0f,
+                                  [](World& w, Runner& r, RoutineHandle) { w.destroy(r); }, 2.0, -1},
+                      RoutineCase{"stop of one routine", [] { return Seconds(0.5f); }, 1.0f,
+                                  [](World&, Runner& r, RoutineHandle h) { r.stopRoutine(h); }, 2.0, 0},
+                      RoutineCase{"not on disable", [] { return Seconds(0.5f); }, 1.0f,
+                                  [](World&, Runner& r, RoutineHandle) { r.setEnabled(false); }, 2.0, 2}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n) {

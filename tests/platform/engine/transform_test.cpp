@@ -27,8 +27,7 @@ TEST_F(TransformTest, WorldAndLocalRoundTrip) {
   expectNear(child.transform().position(), {12, 0, 0});
   child.transform().setPosition({10, 4, 0});
   expectNear(child.transform().localPosition(), {0, 2, 0});
-  expectNear(parent.transform().inverseTransformPoint(parent.transform().transformPoint({1, 2, 3})),
-             {1, 2, 3});
+  expectNear(parent.transform().inverseTransformPoint(parent.transform().transformPoint({1, 2, 3})), {1, 2, 3});
 }
 
 TEST_F(TransformTest, ReparentKeepsWorldPoseOrLocalPose) {

@@ -14,7 +14,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class NavigationTest : public ::testing::Test {
  protected:
-  NavigationTest() : cacheDir(std::filesystem::temp_directory_path() / ("skirmish-nav-" + std::to_string(std::random_device{}()))) {}
+  NavigationTest()
+      : cacheDir(std::filesystem::temp_directory_path() / ("skirmish-nav-" + std::to_string(std::random_device{}()))) {}
   ~NavigationTest() override { std::filesystem::remove_all(cacheDir); }
 
   struct Arena {

@@ -42,8 +42,8 @@ TEST_F(BodyTest, KinematicBodiesFollowOnlyTheirTransform) {
 struct ForceCase {
   const char* name;
   ForceMode mode;
-  float amount;   // along +X, on a 2 kg body
-  float speed;    // expected speed after one step
+  float amount;  // along +X, on a 2 kg body
+  float speed;   // expected speed after one step
 };
 
 class ForceModeTest : public BodyTest, public ::testing::WithParamInterface<ForceCase> {};

@@ -36,13 +36,12 @@ TEST_P(RayMaskTest, FirstHitHonoursMaskAndTriggers) {
   EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, RayMaskTest,
-    ::testing::Values(RayCase{"all", kAllLayers, QueryTriggers::Ignore, "Near", 4.0f},
-                      RayCase{"triggers", kAllLayers, QueryTriggers::Collide, "Zone", 1.0f},
-                      RayCase{"farOnly", layerBit(10), QueryTriggers::Ignore, "Far", 9.0f},
-                      RayCase{"none", layerBit(3), QueryTriggers::Collide, nullptr, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Masks, RayMaskTest,
+                         ::testing::Values(RayCase{"all", kAllLayers, QueryTriggers::Ignore, "Near", 4.0f},
+                                           RayCase{"triggers", kAllLayers, QueryTriggers::Collide, "Zone", 1.0f},
+                                           RayCase{"farOnly", layerBit(10), QueryTriggers::Ignore, "Far", 9.0f},
+                                           RayCase{"none", layerBit(3), QueryTriggers::Collide, nullptr, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryTest, RayEndsAtItsLengthAndIgnoresTheShapeItStartsIn) {
   EXPECT_FALSE(physics.raycast(Vec3(0.0f), kForward, 3.5f));

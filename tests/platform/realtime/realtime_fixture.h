@@ -41,15 +41,11 @@ class RecordingListener : public RealtimeListener {
   void onCreateRoomFailed(int, std::string_view message) override {
     calls.push_back("createFailed:" + std::string(message));
   }
-  void onPlayerEntered(const NetPlayer& p) override {
-    calls.push_back("entered:" + std::to_string(p.actor));
-  }
+  void onPlayerEntered(const NetPlayer& p) override { calls.push_back("entered:" + std::to_string(p.actor)); }
   void onPlayerLeft(const NetPlayer& p) override {
     calls.push_back("leftPlayer:" + std::to_string(p.actor) + (p.inactive ? ":inactive" : ""));
   }
-  void onMasterClientSwitched(const NetPlayer& p) override {
-    calls.push_back("master:" + std::to_string(p.actor));
-  }
+  void onMasterClientSwitched(const NetPlayer& p) override { calls.push_back("master:" + std::to_string(p.actor)); }
   void onRoomPropertiesChanged(const Properties& changed) override {
     calls.push_back("roomProps");
     changes.push_back(changed);
@@ -58,12 +54,8 @@ class RecordingListener : public RealtimeListener {
     calls.push_back("playerProps:" + std::to_string(p.actor));
     changes.push_back(changed);
   }
-  void onServiceError(std::string_view message) override {
-    calls.push_back("error:" + std::string(message));
-  }
-  bool saw(const std::string& call) const {
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
-  }
+  void onServiceError(std::string_view message) override { calls.push_back("error:" + std::string(message)); }
+  bool saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };
 
 inline void writeRoomAssets(const TempAssets& assets) {
@@ -124,12 +116,8 @@ class RoomFixture : public ::testing::Test {
   Simulation& sim() { return *sim_; }
   RealtimeClient& client(int i) { return sim_->client(i); }
   RecordingListener& events(int i) { return *listeners_.at(static_cast<std::size_t>(i)); }
-  NetworkView& channel(int i) {
-    return *sim_->world(i).find("Channel")->getComponent<NetworkView>();
-  }
-  std::vector<std::string>& notes(int i) {
-    return sim_->world(i).find("Channel")->getComponent<MessageLog>()->notes;
-  }
+  NetworkView& channel(int i) { return *sim_->world(i).find("Channel")->getComponent<NetworkView>(); }
+  std::vector<std::string>& notes(int i) { return sim_->world(i).find("Channel")->getComponent<MessageLog>()->notes; }
   void settle(double seconds = 0.2) { sim_->runFor(seconds); }
 
  private:

@@ -47,8 +47,8 @@ TEST_F(BufferedMessages, RejoinerGetsItsOwnAllBufferedButNotItsOwnOthersBuffered
 TEST_F(BufferedMessages, OthersNeverReturnsToItsSenderAndAllDoes) {
   start(3);
   ASSERT_TRUE(sim().connectAllToRoom("r"));
-  for (MessageTarget t : {MessageTarget::Others, MessageTarget::OthersBuffered,
-                          MessageTarget::All, MessageTarget::AllBuffered}) {
+  for (MessageTarget t :
+       {MessageTarget::Others, MessageTarget::OthersBuffered, MessageTarget::All, MessageTarget::AllBuffered}) {
     ASSERT_TRUE(channel(1).rpc("Note", t, static_cast<int>(t)));
   }
   settle();
@@ -109,9 +109,8 @@ TEST_F(MasterClient, PassesToLowestActorWithSceneViewsAndTheirSync) {
 
   // The new master's cart position reaches the others, smoothed there.
   cart(1)->transform().setLocalPosition({3.0f, 0.0f, 1.0f});
-  ASSERT_TRUE(sim().runUntil(
-      [&] { return glm::length(cart(2)->transform().localPosition() - Vec3(3, 0, 1)) < 1e-3f; },
-      2.0));
+  ASSERT_TRUE(
+      sim().runUntil([&] { return glm::length(cart(2)->transform().localPosition() - Vec3(3, 0, 1)) < 1e-3f; }, 2.0));
 }
 
 TEST_F(MasterClient, OnlyTheMasterChangesRoomPropertiesAndFlags) {
@@ -240,8 +239,7 @@ TEST_F(Rooms, JoinFailuresCarryTheServiceText) {
     std::string room;
     std::string call;
   };
-  for (const Case& c : {Case{"missing", "joinFailed:Room not found"},
-                        Case{"full", "joinFailed:Room is full"},
+  for (const Case& c : {Case{"missing", "joinFailed:Room not found"}, Case{"full", "joinFailed:Room is full"},
                         Case{"closed", "joinFailed:Room is closed"}}) {
     ASSERT_TRUE(client(2).joinRoom(c.room));
     settle();
@@ -275,8 +273,7 @@ TEST_F(Rooms, PropertyCallbacksCarryOnlyChangedKeys) {
   ASSERT_TRUE(client(0).setLocalPlayerProperties({{"PlayerHero", 4}}));  // travels with the join
   ASSERT_TRUE(sim().connectAllToRoom("r", {.initialProperties = {{"GameMode", 1}}}));
   EXPECT_EQ(propertyInt(client(1).player(1)->props, "PlayerHero", -1), 4);
-  ASSERT_TRUE(client(0).setLocalPlayerProperties(
-      {{"PlayerHero", 4}, {"IsPlayerReady", true}, {"PlayerTeam", 3}}));
+  ASSERT_TRUE(client(0).setLocalPlayerProperties({{"PlayerHero", 4}, {"IsPlayerReady", true}, {"PlayerTeam", 3}}));
   ASSERT_TRUE(client(0).setRoomProperties({{"GameMode", 1}, {"AutoMatching", false}}));
   settle();
   for (int i = 0; i < 2; ++i) {
@@ -298,17 +295,14 @@ TEST_F(Rooms, PlayerPropertiesOfAnotherActorAreRefused) {
   settle();
   EXPECT_FALSE(client(0).localPlayer().props.count("IsPlayerReady"));
   EXPECT_FALSE(events(0).saw("playerProps:1"));
-  EXPECT_TRUE(events(1).saw(
-      "error:actor 2 may set only its own properties, not those of actor 1"));
+  EXPECT_TRUE(events(1).saw("error:actor 2 may set only its own properties, not those of actor 1"));
 }
 
 TEST_F(Rooms, ReceiverLearnsTheTrueSenderAndServiceTime) {
   start(2);
   ASSERT_TRUE(sim().connectAllToRoom("r"));
   MessageInfo seen;
-  channel(1).setHandler(channel(1), "Who", [&](std::span<const NetArg>, const MessageInfo& i) {
-    seen = i;
-  });
+  channel(1).setHandler(channel(1), "Who", [&](std::span<const NetArg>, const MessageInfo& i) { seen = i; });
   settle(1.0);
   ASSERT_TRUE(channel(0).rpc("Who", MessageTarget::Others));
   const double sentAt = client(0).serverTime();
@@ -394,8 +388,8 @@ TEST_F(Offline, OneLocalRoomWhereAllAndAllBufferedComeBack) {
   EXPECT_TRUE(client(0).isMasterClient());
   EXPECT_TRUE(events(0).saw("connected"));
   EXPECT_FALSE(events(0).saw("joined"));
-  for (MessageTarget t : {MessageTarget::Others, MessageTarget::All, MessageTarget::AllBuffered,
-                          MessageTarget::OthersBuffered}) {
+  for (MessageTarget t :
+       {MessageTarget::Others, MessageTarget::All, MessageTarget::AllBuffered, MessageTarget::OthersBuffered}) {
     ASSERT_TRUE(channel(0).rpc("Note", t, static_cast<int>(t)));
   }
   auto made = client(0).instantiate("Test/Hero", {}, kIdentityRotation);

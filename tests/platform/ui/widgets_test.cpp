@@ -114,7 +114,8 @@ TEST_F(UiTest, BadWidgetSettingsFailTheLoad) {
 }
 
 TEST_F(UiTest, AnInputFieldKeepsWholeCharactersWithinItsLimit) {
-  load(R"([{"name": "InputName", "components": [{"type": "InputField", "characterLimit": 4, "placeholder": "Name"}]}])");
+  load(
+      R"([{"name": "InputName", "components": [{"type": "InputField", "characterLimit": 4, "placeholder": "Name"}]}])");
   auto* field = ui::find<ui::InputField>(*world, "InputName");
   std::vector<std::string> ended;
   field->onEndEdit.addListener([&](const std::string& t) { ended.push_back(t); });

@@ -19,9 +19,8 @@ using Clock = std::chrono::steady_clock;
 class WebTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("hi there", "text/plain");
-    });
+    server.Get("/hello",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("hi there", "text/plain"); });
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(5000, 'x'), "text/plain");
     });
@@ -38,13 +37,10 @@ class WebTest : public ::testing::Test {
     server.stop();
     listener.join();
   }
-  std::string url(const char* path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-  }
+  std::string url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
   // Steps frames (and real time) until the result arrives; checks it came on this thread.
-  DownloadResult await(
-      const std::function<void(std::function<void(const DownloadResult&)>)>& start) {
+  DownloadResult await(const std::function<void(std::function<void(const DownloadResult&)>)>& start) {
     std::optional<DownloadResult> result;
     const auto caller = std::this_thread::get_id();
     start([&](const DownloadResult& r) {
@@ -67,8 +63,7 @@ class WebTest : public ::testing::Test {
   int port = 0;
   std::thread listener;
   World world;
-  WebAccess& web =
-      world.addSystem(std::make_unique<WebAccess>(world, WebSettings{.maxBytes = 4096}));
+  WebAccess& web = world.addSystem(std::make_unique<WebAccess>(world, WebSettings{.maxBytes = 4096}));
 };
 
 TEST_F(WebTest, ADownloadArrivesOnTheWorldsThreadAfterTheCall) {
