@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "frontend/game_manager_all.h"
+#include "frontend/run_state.h"
 #include "heroes/character.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
+#include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
-#include "match/match_properties.h"
+#include "match/match_roster.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
@@ -28,7 +28,7 @@ bool templateIsRobot(const TemplateRef& hero) {
 }
 
 bool nameTaken(World& world, const std::string& name) {
-  const MatchProperties* roster = MatchProperties::instance(world);
+  const MatchRoster* roster = MatchRoster::instance(world);
   if (roster == nullptr) return false;
   return std::any_of(roster->characters().begin(), roster->characters().end(),
                      [&](const RosterEntry& e) { return e.characterName() == name; });
@@ -62,7 +62,7 @@ bool AIControllerBase::isMine() const {
 }
 
 std::string AIControllerBase::drawNickname(int id) {
-  GameManagerAll* gm = GameManagerAll::instan(world());
+  RunState* gm = RunState::instan(world());
   if (gm != nullptr && !gm->names.empty()) {
     for (int draw = 0; draw < kNicknameDraws; ++draw) {
       const int r = world().random().range(0, static_cast<int>(gm->names.size()));
@@ -96,8 +96,8 @@ void AIControllerBase::CreateCharacter(const TemplateRef& hero, int index, int n
 }
 
 void AIControllerBase::dress(Character& hero) {
-  const GameManagerAll* gm = GameManagerAll::instan(world());
-  CharacterControllerM* controller = hero.characterController.get();
+  const RunState* gm = RunState::instan(world());
+  HeroController* controller = hero.characterController.get();
   if (gm == nullptr || controller == nullptr) return;
   auto pick = [&](const std::string& tag, const char* itemClass) -> const CatalogueItem* {
     std::vector<const CatalogueItem*> fits;

@@ -12,8 +12,8 @@ std::string_view heroName(HeroId id) {
 }
 
 std::string_view modeTitle(GameMode mode) {
-  static constexpr std::array<std::string_view, kModeCount> titles{"Competitive", "Capture The Flag",
-                                                                   "Mann vs. Machine", "Payload", "Spy Among Us"};
+  static constexpr std::array<std::string_view, kModeCount> titles{"Competitive", "Capture The Flag", "Robot Waves",
+                                                                   "Payload", "Spy Impostor"};
   const int i = static_cast<int>(mode);
   return isGameMode(i) ? titles[static_cast<std::size_t>(i)] : std::string_view{};
 }

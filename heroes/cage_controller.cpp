@@ -5,8 +5,8 @@
 
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
-#include "match/match_properties.h"
-#include "match/time_counter.h"
+#include "match/match_clock.h"
+#include "match/match_roster.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 
@@ -39,7 +39,7 @@ void CageController::StartCage() {
 void CageController::SetFree() { isFree = true; }
 
 float CageController::matchTime() const {
-  const TimeCounter* clock = TimeCounter::instan(world());
+  const MatchClock* clock = MatchClock::instan(world());
   return clock != nullptr ? clock->GetTime() : world().time().time;
 }
 
@@ -82,7 +82,7 @@ void CageController::onTriggerStay(Collider& other) {
 void CageController::shotBy(Collider& other) {
   const Damage* damage = other.gameObject().getComponent<Damage>();
   const HealthController* caged = healthController.get();
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (damage == nullptr || caged == nullptr || roster == nullptr || isFree) return;
   const RosterEntry* attacker = roster->entry(damage->attackerID());
   // Only teammates shoot a cage open.

@@ -4,15 +4,15 @@
 
 #include "bots/ai_controller_base.h"
 #include "common/text.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
+#include "heroes/damage_receiver.h"
 #include "heroes/health_controller.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_controller.h"
+#include "heroes/hero_messages.h"
 #include "heroes/mesh_materials.h"
-#include "heroes/take_damage.h"
 #include "match/arena_manager.h"
-#include "match/gui_controller.h"
-#include "match/match_properties.h"
+#include "match/hud.h"
+#include "match/match_roster.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
@@ -86,10 +86,10 @@ void Character::awake() {
   view = me.getComponent<NetworkView>();
   characterStat = me.getComponent<CharacterStat>();
   healthController = me.getComponent<HealthController>();
-  heroRPC_Functions = me.getComponent<HeroRPC_Functions>();
-  characterController = me.getComponent<CharacterControllerM>();
+  heroRPC_Functions = me.getComponent<HeroMessages>();
+  characterController = me.getComponent<HeroController>();
   capsuleCollider = me.getComponent<CapsuleCollider>();
-  characterMover = me.getComponent<CharacterController>();
+  characterMover = me.getComponent<CapsuleMover>();
   audioSource = me.getComponent<AudioSource>();
   if (HealthController* h = healthController.get()) uiOnHead_ = h->HeadUI;
 }
@@ -111,7 +111,7 @@ void Character::SetInfor(int newTeam, const std::string& name, int id) {
   }
   const std::string shown = plainName(name);
   if (isMine()) {
-    if (HeroRPC_Functions* rpc = heroRPC_Functions.get()) rpc->SendSetInfor(newTeam, shown, id);
+    if (HeroMessages* rpc = heroRPC_Functions.get()) rpc->SendSetInfor(newTeam, shown, id);
   }
   if (!admitted(newTeam, shown, id)) return;
   if (newTeam == kTeamBlue) {
@@ -124,7 +124,7 @@ void Character::SetInfor(int newTeam, const std::string& name, int id) {
     if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetAvatarInGUI(*this);
   }
   characterName = shown;
-  if (CharacterControllerM* control = characterController.get()) control->StartRun();
+  if (HeroController* control = characterController.get()) control->StartRun();
   if (HealthController* h = healthController.get()) {
     if (GameObject* d = uiOnHead_.get()) h->SetUIOnHealth(*d);
     h->StartRun();
@@ -136,10 +136,10 @@ bool Character::admitted(int newTeam, const std::string& name, int id) {
   team = newTeam;
   enemyTeam = kTeamBlue;
   characterName = name;
-  MatchProperties* roster = MatchProperties::instance(world());
+  MatchRoster* roster = MatchRoster::instance(world());
   if (roster == nullptr) return true;
   // A rejected hero is on its way out: it takes no place and starts nothing.
-  return roster->AddCharacter(*this) != MatchProperties::Admission::Rejected;
+  return roster->AddCharacter(*this) != MatchRoster::Admission::Rejected;
 }
 
 void Character::PaintBlue() {
@@ -166,7 +166,7 @@ void Character::showName(const std::string& name) {
 }
 
 void Character::useHealthDisplay() {
-  GUIController* gui = gUIController.get();
+  Hud* gui = gUIController.get();
   if (gui == nullptr) {
     if (GameObject* head = uiOnHead_.get()) {
       if (Transform* fill = head->transform().find("Bar/Fill")) {
@@ -191,12 +191,12 @@ void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
     return;
   }
   if (isMine()) {
-    if (HeroRPC_Functions* rpc = heroRPC_Functions.get()) rpc->SendSetParent(index, newTeam, aiViewID);
+    if (HeroMessages* rpc = heroRPC_Functions.get()) rpc->SendSetParent(index, newTeam, aiViewID);
   } else if (ArenaManager* arena = ArenaManager::instan(world())) {
     arena->putBotInSlot(newTeam, index, *controller);
   }
   isBot = true;
-  if (CharacterController* mover = characterMover.get()) mover->setEnabled(false);
+  if (CapsuleMover* mover = characterMover.get()) mover->setEnabled(false);
   controller->SetUpAi(newTeam, *this);
   if (!capsuleCollider) capsuleCollider = gameObject().getComponent<CapsuleCollider>();
   if (CapsuleCollider* c = capsuleCollider.get()) c->setEnabled(true);
@@ -225,7 +225,7 @@ void MakeImposters(World& world, std::string_view list) {
   // Settled before anyone is dressed, so the impostors named ahead of the local one are
   // painted on its client too.
   if (local != nullptr && std::find(ids.begin(), ids.end(), local->playerID) != ids.end()) local->taskTeam = 1;
-  const MatchProperties* roster = MatchProperties::instance(world);
+  const MatchRoster* roster = MatchRoster::instance(world);
   if (roster == nullptr) return;
   for (PlayerId id : ids) {
     if (Character* c = roster->getCharacter(id)) c->MakeImposter();

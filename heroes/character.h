@@ -15,15 +15,15 @@ namespace skirmish {
 
 class AudioSource;
 class CapsuleCollider;
-class CharacterController;
-class CharacterControllerM;
+class CapsuleMover;
+class HeroController;
 class CharacterStat;
-class GUIController;
+class Hud;
 class HealthController;
-class HeroRPC_Functions;
+class HeroMessages;
 class MeshMaterials;
 class NetworkView;
-class TakeDamage;
+class DamageReceiver;
 
 class Character : public Component {
  public:
@@ -49,13 +49,13 @@ class Character : public Component {
   void PaintBlue();
 
   // --- the hub
-  Ref<CharacterControllerM> characterController;
+  Ref<HeroController> characterController;
   Ref<CharacterStat> characterStat;
   Ref<HealthController> healthController;
   bool death = false;
-  Ref<HeroRPC_Functions> heroRPC_Functions;
+  Ref<HeroMessages> heroRPC_Functions;
   Ref<NetworkView> view;
-  Ref<GUIController> gUIController;  // set only on the local player's hero
+  Ref<Hud> gUIController;  // set only on the local player's hero
 
   // --- looks
   Ref<MeshMaterials> skinned;
@@ -89,8 +89,8 @@ class Character : public Component {
   int taskTeam = 0;  // the impostor side of the task detector
 
   Ref<CapsuleCollider> capsuleCollider;
-  Ref<CharacterController> characterMover;  // the movement's own collider
-  Ref<TakeDamage> takeDamage;
+  Ref<CapsuleMover> characterMover;  // the movement's own collider
+  Ref<DamageReceiver> takeDamage;
   std::vector<std::string> heroAvatar;    // by team
   std::vector<std::string> ultimateIcon;  // by team
   std::vector<std::string> heroPic;       // by team

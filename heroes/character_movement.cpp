@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "heroes/character.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_controller.h"
+#include "heroes/hero_messages.h"
 #include "match/arena_manager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -42,7 +42,7 @@ void CharacterMovement::configure(ConfigReader& config) {
 
 void CharacterMovement::awake() {
   character = gameObject().getComponent<Character>();
-  characterController = gameObject().getComponent<CharacterController>();
+  characterController = gameObject().getComponent<CapsuleMover>();
   m_Rigidbody = gameObject().getComponent<Rigidbody>();
   animator = TPSAnimator;
 }
@@ -121,7 +121,7 @@ bool CharacterMovement::probeGround() const {
 
 void CharacterMovement::fall(float dt) {
   velocity.y += gravity * dt;
-  if (CharacterController* mover = characterController.get()) mover->move(velocity * dt);
+  if (CapsuleMover* mover = characterController.get()) mover->move(velocity * dt);
 }
 
 void CharacterMovement::Move(Vec3 input) {
@@ -137,13 +137,13 @@ void CharacterMovement::Move(Vec3 input) {
   }
   // Leaving the ground by any means counts as a jump, so no jump starts in mid-air.
   if (!isGrounded && !isJump) isJump = true;
-  if (CharacterController* mover = characterController.get()) {
+  if (CapsuleMover* mover = characterController.get()) {
     mover->move((transform().right() * input.x + transform().forward() * input.z) * speed * dt);
   }
   fall(dt);
   if (Animator* bob = FPSMoment.get()) bob->setFloat("V", glm::length(input));
   if (Character* c = character.get()) {
-    if (HeroRPC_Functions* rpc = c->heroRPC_Functions.get()) rpc->SendMomentAnimator(input.x, input.z);
+    if (HeroMessages* rpc = c->heroRPC_Functions.get()) rpc->SendMomentAnimator(input.x, input.z);
   }
 }
 
@@ -159,7 +159,7 @@ void CharacterMovement::startJump(float verticalSpeed) {
   if (Animator* a = animator.get()) a->setBool("Jump", true);
   Character* c = character.get();
   if (c != nullptr && c->isMine()) {
-    if (HeroRPC_Functions* rpc = c->heroRPC_Functions.get()) rpc->SendJumpAnimator(true);
+    if (HeroMessages* rpc = c->heroRPC_Functions.get()) rpc->SendJumpAnimator(true);
   }
   isJump = true;
 }
@@ -185,7 +185,7 @@ void CharacterMovement::EndJump() {
   if (Animator* a = animator.get()) a->setBool("Jump", false);
   Character* c = character.get();
   if (c != nullptr && c->isMine()) {
-    if (HeroRPC_Functions* rpc = c->heroRPC_Functions.get()) rpc->SendJumpAnimator(false);
+    if (HeroMessages* rpc = c->heroRPC_Functions.get()) rpc->SendJumpAnimator(false);
   }
   isJump = false;
 }
@@ -204,7 +204,7 @@ void CharacterMovement::SetTPSMode() {
   if (GameObject* fps = FPS.get()) fps->setActive(false);
   if (GameObject* tps = TPS.get()) tps->setActive(true);
   if (c == nullptr || c->death) return;
-  const CharacterControllerM* controller = c->characterController.get();
+  const HeroController* controller = c->characterController.get();
   if (controller != nullptr && controller->dancing) return;
   if (Animator* a = TPSAnimator.get()) {
     a->setInteger("Weapon", controller != nullptr ? controller->currentWeapon : 0);
@@ -215,7 +215,7 @@ void CharacterMovement::SetTPSMode() {
 void CharacterMovement::EndShoot() {
   aim = false;
   if (Character* c = character.get()) {
-    if (CharacterControllerM* controller = c->characterController.get()) controller->_EndShoot();
+    if (HeroController* controller = c->characterController.get()) controller->_EndShoot();
   }
 }
 

@@ -12,7 +12,7 @@ namespace skirmish {
 
 class Animator;
 class Character;
-class CharacterController;
+class CapsuleMover;
 class InputState;
 class Rigidbody;
 
@@ -65,7 +65,7 @@ class CharacterMovement : public Component {
   bool dacing = false;
   float speed = 5.0f;
   bool isBot = false;
-  Ref<CharacterController> characterController;
+  Ref<CapsuleMover> characterController;
   Ref<GameObject> groundCheck;
   LayerMask groundMask = layerBit(0) | layerBit(9);
   float rotationSpeed = 0.25f;

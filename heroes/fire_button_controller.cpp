@@ -1,8 +1,8 @@
 #include "heroes/fire_button_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
+#include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
 #include "platform/ui.h"
 
@@ -24,7 +24,7 @@ Character* FireButtonController::localHero() const {
 
 void FireButtonController::PointerDown() {
   if (Character* hero = localHero()) {
-    if (CharacterControllerM* controller = hero->characterController.get()) controller->UITouchFireDown();
+    if (HeroController* controller = hero->characterController.get()) controller->UITouchFireDown();
   }
 }
 
@@ -37,7 +37,7 @@ void FireButtonController::Drag(Vec2 delta) {
 
 void FireButtonController::PointerUp() {
   if (Character* hero = localHero()) {
-    if (CharacterControllerM* controller = hero->characterController.get()) controller->UITouchFireUp();
+    if (HeroController* controller = hero->characterController.get()) controller->UITouchFireUp();
   }
   transform().setLocalPosition(home_);
 }

@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "heroes/character.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
-#include "heroes/hero_rpc_functions.h"
-#include "heroes/take_damage.h"
+#include "heroes/damage_receiver.h"
+#include "heroes/hero_controller.h"
+#include "heroes/hero_messages.h"
 #include "match/arena_manager.h"
-#include "match/gui_controller.h"
-#include "match/match_properties.h"
-#include "modes/robots/arena_mvm_controller.h"
+#include "match/hud.h"
+#include "match/match_roster.h"
+#include "modes/robots/arena_robot_waves_controller.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -104,25 +104,25 @@ void HealthController::setBar(float fraction) {
 void HealthController::SetReceiving(bool on) {
   const Character* c = character.get();
   if (c == nullptr || !owner()) return;
-  if (skirmish::TakeDamage* receiver = c->takeDamage.get()) receiver->gameObject().setActive(on);
+  if (skirmish::DamageReceiver* receiver = c->takeDamage.get()) receiver->gameObject().setActive(on);
 }
 
 void HealthController::TakeHit(const Damage& damage) { TakeDamage(damage.damage, damage.attackerID()); }
 
 void HealthController::TakeDamage(float damage, int otherCharacterID) {
   if (dead()) return;
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   const RosterEntry* attacker = roster != nullptr ? roster->entry(otherCharacterID) : nullptr;
   if (attacker == nullptr || attacker->team() == team) return;
   Character* hero = character.get();
   if (owner() && hero != nullptr) {
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendTakeDamage(damage, otherCharacterID);
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendTakeDamage(damage, otherCharacterID);
   }
   currentHealth -= damage;
   isTakeDamage = true;
   catchFire(attacker->character());
   if (hero != nullptr) {
-    if (CharacterControllerM* control = hero->characterController.get()) control->FinishUltimate();
+    if (HeroController* control = hero->characterController.get()) control->FinishUltimate();
   }
   if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(otherCharacterID, damage);
   setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
@@ -161,14 +161,14 @@ void HealthController::Death(int killerCharacterID) {
   Character* hero = character.get();
   ArenaManager* arena = ArenaManager::instan(world());
   if (owner() && hero != nullptr) {
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendDeath(killerCharacterID);
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendDeath(killerCharacterID);
     SetReceiving(false);
   }
   death = true;
   if (hero != nullptr) hero->death = true;
   if (arenaPlays(world(), GameMode::Impostor)) isGhost = true;
   if (arena != nullptr && hero != nullptr) arena->AddKilled(hero->playerID, killerCharacterID);
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   const RosterEntry* killerEntry = roster != nullptr ? roster->entry(killerCharacterID) : nullptr;
   Character* killer = killerEntry != nullptr ? killerEntry->character() : nullptr;
   // A killer that left dies in our records as it was: its last identity names the kind.
@@ -176,14 +176,14 @@ void HealthController::Death(int killerCharacterID) {
   // Before the view changes, so the arms in use let go of the trigger too.
   CharacterMovement* movement = gameObject().getComponent<CharacterMovement>();
   if (movement != nullptr) movement->EndShoot();
-  if (CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr) {
+  if (HeroController* control = hero != nullptr ? hero->characterController.get() : nullptr) {
     control->CancelDance();
     if (arenaPlays(world(), GameMode::CaptureTheFlag)) control->DropVali();
   }
   if (hero != nullptr) {
     if (hero->isBot) {
       if (Collider* body = hero->capsuleCollider.get()) body->setEnabled(false);
-    } else if (CharacterControllerM* controller = hero->characterController.get()) {
+    } else if (HeroController* controller = hero->characterController.get()) {
       controller->setEnabled(false);
     }
   }
@@ -192,7 +192,7 @@ void HealthController::Death(int killerCharacterID) {
   if (localPlayer()) {
     if (killerEntry != nullptr) showKilledBy(killerCharacterID);
     // Leaving first person also closes a Sniper's scope.
-    if (CharacterControllerM* control = hero->characterController.get()) control->SwitchTPS();
+    if (HeroController* control = hero->characterController.get()) control->SwitchTPS();
   } else if (GameObject* head = HeadUI.get()) {
     head->setActive(false);
   }
@@ -202,16 +202,16 @@ void HealthController::Death(int killerCharacterID) {
     if (AudioSource* voice = hero->audioSource.get()) voice->stop();
   }
   if (owner() && hero != nullptr) {
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendStartWaitRespawn();
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendStartWaitRespawn();
     StartWaitRespawn();
   }
 }
 
 void HealthController::showKilledBy(int killerID) {
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   const RosterEntry* e = roster != nullptr ? roster->entry(killerID) : nullptr;
   const Character* hero = character.get();
-  GUIController* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
+  Hud* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
   ui::Text* text = gui != nullptr ? gui->txtKilled.get() : nullptr;
   if (e == nullptr || text == nullptr) return;
   text->setText("Killed by " + e->characterName() + " (" + e->heroName() + ")");
@@ -225,32 +225,32 @@ void HealthController::StartWaitRespawn() {
 
 void HealthController::showDeathMark(bool on) {
   const Character* hero = character.get();
-  GUIController* gui = GUIController::instan(world());
+  Hud* gui = Hud::instan(world());
   if (hero == nullptr || gui == nullptr) return;
   if (GameObject* mark = gui->hideAvatar(hero->indexInGui)) mark->setActive(on);
 }
 
 void HealthController::writePanel(int seconds) {
   const Character* hero = character.get();
-  GUIController* gui = GUIController::instan(world());
+  Hud* gui = Hud::instan(world());
   if (hero == nullptr || gui == nullptr) return;
   if (ui::Text* t = gui->txtTimeLeft(hero->indexInGui)) t->setText(std::to_string(seconds));
 }
 
-GUIController* HealthController::hud() const {
+Hud* HealthController::hud() const {
   const Character* hero = character.get();
   return hero != nullptr ? hero->gUIController.get() : nullptr;
 }
 
 void HealthController::writeRespawnText() {
-  GUIController* gui = hud();
+  Hud* gui = hud();
   if (ui::Text* text = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr) {
     text->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
   }
 }
 
 void HealthController::showRespawnText(bool on) {
-  GUIController* gui = hud();
+  Hud* gui = hud();
   if (ui::Text* text = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr) text->gameObject().setActive(on);
 }
 
@@ -267,8 +267,8 @@ Routine HealthController::WaitRespawn() {
     co_await Seconds(kRobotFirstWait);
     showModel(false);
     for (;;) {
-      const ArenaMvMController* mvm = ArenaMvMController::instan(world());
-      if (mvm != nullptr && mvm->spawnRobot) break;
+      const ArenaRobotWavesController* waves = ArenaRobotWavesController::instan(world());
+      if (waves != nullptr && waves->spawnRobot) break;
       co_await Seconds(kRobotRecheck);
     }
     showModel(true);
@@ -290,7 +290,7 @@ Routine HealthController::WaitRespawn() {
     if (now == nullptr || now->endGame) co_return;
     writePanel(timeRespawn_);
     writeRespawnText();
-    GUIController* gui = hud();
+    Hud* gui = hud();
     ui::Text* killed = gui != nullptr ? gui->txtKilled.get() : nullptr;
     if (length - timeRespawn_ > kKilledByShownSeconds && killed != nullptr && killed->gameObject().activeSelf()) {
       now->GetTeamMate();
@@ -307,14 +307,14 @@ void HealthController::Respawn() {
   if (arena == nullptr || arena->endGame) return;
   Character* hero = character.get();
   if (owner() && hero != nullptr) {
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendRespawn();
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendRespawn();
     SetReceiving(true);
   }
   death = false;
   if (hero != nullptr) hero->death = false;
   if (arenaPlays(world(), GameMode::Impostor)) becomeGhost();
   showDeathMark(false);
-  CharacterControllerM* control = hero != nullptr ? hero->characterController.get() : nullptr;
+  HeroController* control = hero != nullptr ? hero->characterController.get() : nullptr;
   if (hero != nullptr) {
     if (hero->isBot) {
       if (Collider* body = hero->capsuleCollider.get()) body->setEnabled(true);
@@ -347,9 +347,9 @@ void HealthController::Respawn() {
 }
 
 // Whatever the mode: only capture the flag hands out briefcases, and death dropped it.
-void HealthController::forgetBriefcase(CharacterControllerM& control) {
+void HealthController::forgetBriefcase(HeroController& control) {
   control.isHoldVali = false;
-  control.valiHold = Ref<ValiController>();
+  control.valiHold = Ref<Briefcase>();
   for (const Ref<GameObject>& visual : control.valiVisuals) {
     if (GameObject* v = visual.get()) v->setActive(false);
   }
@@ -362,7 +362,7 @@ void HealthController::becomeGhost() {
   const Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
   const HealthController* localHealth = local != nullptr ? local->healthController.get() : nullptr;
   // Only the player who has just become a ghost starts seeing the other ghosts.
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (localPlayer() && roster != nullptr) {
     for (const RosterEntry& e : roster->characters()) {
       const Character* other = e.character();

@@ -13,9 +13,9 @@
 namespace skirmish {
 
 class Character;
-class CharacterControllerM;
+class HeroController;
 class Damage;
-class GUIController;
+class Hud;
 namespace ui {
 class Image;
 }
@@ -30,7 +30,7 @@ class HealthController : public Component {
   virtual void StartRun();
   virtual void TakeDamage(float damage, int otherCharacterID);
   // A hit on this client's damage receiver by `damage`, whose attacker is on the roster:
-  // TakeDamage with its amount and attacker. A health that cares what hit it (the
+  // DamageReceiver with its amount and attacker. A health that cares what hit it (the
   // sentry: only the wrench repairs) looks at the record first.
   virtual void TakeHit(const Damage& damage);
   virtual void Death(int killerCharacterID);
@@ -82,11 +82,11 @@ class HealthController : public Component {
   void showKilledBy(int killerID);
   void becomeGhost();
   // The HUD, on the local player's hero only.
-  GUIController* hud() const;
+  Hud* hud() const;
   void writeRespawnText();
   void showRespawnText(bool on);
   void showModel(bool on);
-  void forgetBriefcase(CharacterControllerM& control);
+  void forgetBriefcase(HeroController& control);
 
   bool trailing_ = false;  // the trailing bar is catching up
   bool healing_ = false;   // the heal bar effect runs

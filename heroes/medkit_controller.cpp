@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "heroes/character.h"
 #include "heroes/health_controller.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "platform/physics.h"
 #include "platform/realtime/realtime_client.h"
 
@@ -129,7 +129,7 @@ void MedkitController::touch(Collider& other) {
   if (hero == nullptr || !hero->isMine() || hero->death) return;
   const HealthController* health = hero->healthController.get();
   if (health == nullptr || health->death || health->currentHealth >= health->maxHealth) return;
-  if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendPickupMedkit(place_);
+  if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendPickupMedkit(place_);
   TakenBy(*hero);
 }
 

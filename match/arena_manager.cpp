@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include "frontend/game_manager_all.h"
+#include "frontend/run_state.h"
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
 #include "heroes/medkit_controller.h"
-#include "match/arena_rpc_functions.h"
-#include "match/gui_controller.h"
-#include "match/home_conrtoller.h"
-#include "match/match_properties.h"
-#include "match/time_counter.h"
+#include "match/arena_messages.h"
+#include "match/base_gate.h"
+#include "match/hud.h"
+#include "match/match_clock.h"
+#include "match/match_roster.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/realtime/realtime_client.h"
@@ -82,7 +82,7 @@ void ArenaManager::configure(ConfigReader& config) {
   if (slots.size() != 2 || slots[0] < 5 || slots[1] < robotSlots) {
     config.fail("aIInteamSlots", "needs at least 5 slots per team (6 for team 1 with robots)");
   } else {
-    aIInteams.assign(2, AIInteam{});
+    aIInteams.assign(2, TeamBotSlots{});
     for (std::size_t t = 0; t < 2; ++t) aIInteams[t].aIControllerBases.resize(static_cast<std::size_t>(slots[t]));
   }
   if (const GameObject* c = cams.get(); c != nullptr && c->transform().childCount() == 0) {
@@ -133,7 +133,7 @@ int ArenaManager::localActor() const {
 
 int ArenaManager::roomPosition() const {
   if (offline()) return 0;
-  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const RunState* gm = RunState::instan(world());
   if (gm != nullptr) {
     const auto& actors = gm->roomActors;
     auto it = std::find(actors.begin(), actors.end(), localActor());
@@ -151,16 +151,16 @@ void ArenaManager::start() {
   }
   // The epoch starts with the scene, so a start message that arrives before this
   // client's own all-loaded step still finds a running clock.
-  if (TimeCounter* clock = TimeCounter::instan(world())) clock->StartCountTime();
+  if (MatchClock* clock = MatchClock::instan(world())) clock->StartCountTime();
   timeWaitBattle = kCountdownSeconds;
-  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const RunState* gm = RunState::instan(world());
   if (gm == nullptr || !gm->testArena) {
     chooseTeam();
     if (gm != nullptr) playerHero = gm->user.character_use;
   }
   startTimeRespawn = maxTimeRespawn;
   shareMedkitSeed(world().random().range(1, std::numeric_limits<int>::max()));
-  if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->OnThisLoaded(localActor());
+  if (ArenaMessages* rpc = ArenaMessages::instance(world())) rpc->OnThisLoaded(localActor());
   startRoutine(WaitTimeOutPlayerJoin());
   if (allLoadedBeforeStart_) AllPlayerLoaded();
 }
@@ -180,8 +180,8 @@ void ArenaManager::chooseTeam() {
     playerTeam = kTeamRed;
     return;
   }
-  const MatchProperties* roster = MatchProperties::instance(world());
-  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
+  const RunState* gm = RunState::instan(world());
   if (roster != nullptr && roster->GetNumberPlayerInATeam(kTeamRed) > 4) {
     playerTeam = kTeamBlue;
   } else if (roster != nullptr && roster->GetNumberPlayerInATeam(kTeamBlue) > 4) {
@@ -193,7 +193,7 @@ void ArenaManager::chooseTeam() {
 }
 
 void ArenaManager::CheckAllLoaded(int actorLoaded) {
-  GameManagerAll* gm = GameManagerAll::instan(world());
+  RunState* gm = RunState::instan(world());
   if (gm != nullptr) std::erase(gm->roomPlayer, actorLoaded);
   if (gm != nullptr && !gm->roomPlayer.empty()) return;
   if (!started()) {
@@ -205,7 +205,7 @@ void ArenaManager::CheckAllLoaded(int actorLoaded) {
     AllPlayerLoaded();
   } else if (isMaster() && startedGame) {
     // A late loader: tell it the battle runs, nothing else starts again.
-    if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->SendStartBattle();
+    if (ArenaMessages* rpc = ArenaMessages::instance(world())) rpc->SendStartBattle();
   }
 }
 
@@ -216,7 +216,7 @@ void ArenaManager::AllPlayerLoaded() {
   startRoutine(WaitBattleCountDown());
   SpawnPlayer();
   if (!startedGame) {
-    if (TimeCounter* clock = TimeCounter::instan(world())) clock->StartCountTime();
+    if (MatchClock* clock = MatchClock::instan(world())) clock->StartCountTime();
   }
   if (isMaster()) startRoutine(WaitSpawnBot());
 }
@@ -237,7 +237,7 @@ Routine ArenaManager::WaitBattleCountDown() {
     }
     if (timeWaitBattle == 10) PlayAudio(1);
     if (timeWaitBattle == 5) PlayAudio(2);
-    if (GUIController* gui = gUIController.get()) {
+    if (Hud* gui = gUIController.get()) {
       gui->setClockText("start in " + std::to_string(timeWaitBattle) + "s");
     }
     --timeWaitBattle;
@@ -248,7 +248,7 @@ Routine ArenaManager::WaitBattleCountDown() {
 void ArenaManager::countdownFinished() {
   PlayAudio(3);
   if (isMaster()) {
-    if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->SendStartBattle();
+    if (ArenaMessages* rpc = ArenaMessages::instance(world())) rpc->SendStartBattle();
     StartBattle();
   } else {
     startRoutine(WaitOutTimeStartBattle());
@@ -268,14 +268,14 @@ Routine ArenaManager::WaitOutTimeStartBattle() {
 std::vector<PlayerId> ArenaManager::roomPlayerIds() const {
   if (offline()) return {0};
   std::vector<PlayerId> ids;
-  if (const GameManagerAll* gm = GameManagerAll::instan(world())) {
+  if (const RunState* gm = RunState::instan(world())) {
     for (int actor : gm->roomActors) ids.push_back(actor - 1);
   }
   return ids;
 }
 
 std::array<int, 2> ArenaManager::playersHeroesByTeam() const {
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (roster == nullptr) return {0, 0};
   const std::vector<PlayerId> ids = roomPlayerIds();
   return {roster->GetNumberPlayerHeroInATeam(kTeamRed, ids), roster->GetNumberPlayerHeroInATeam(kTeamBlue, ids)};
@@ -297,7 +297,7 @@ Routine ArenaManager::WaitSpawnBot() {
     }
   }
   spawnBoted = true;
-  if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->SendSpawnBot();
+  if (ArenaMessages* rpc = ArenaMessages::instance(world())) rpc->SendSpawnBot();
   SpawnBot();
 }
 
@@ -316,18 +316,18 @@ void ArenaManager::StartBattle() {
   armOwnHeroes();
   battleStartedAt_ = world().time().time - sceneStartedAt_;
   if (isMaster() && gameMode == static_cast<int>(GameMode::Impostor)) chooseImpostors();
-  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const RunState* gm = RunState::instan(world());
   timeOfMatch = gm != nullptr && static_cast<std::size_t>(gameMode) < gm->matchTime.size()
                     ? gm->matchTime[static_cast<std::size_t>(gameMode)]
                     : 300;
-  const TimeCounter* clock = TimeCounter::instan(world());
+  const MatchClock* clock = MatchClock::instan(world());
   startTime = clock != nullptr ? clock->GetTime() : 0.0f;
   openGates();
   startRoutine(CountTime());
 }
 
 void ArenaManager::chooseImpostors() {
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (roster == nullptr) return;
   // Only heroes that still exist can be impostors.
   std::vector<PlayerId> alive;
@@ -339,15 +339,15 @@ void ArenaManager::chooseImpostors() {
   world().random().shuffle(std::span<PlayerId>(alive));
   std::string list;
   for (int i = 0; i < count; ++i) list += std::to_string(alive[static_cast<std::size_t>(i)]) + "-";
-  if (GameManagerAll* gm = GameManagerAll::instan(world())) gm->numberImposter = n <= 6 ? 1 : n <= 8 ? 2 : 3;
+  if (RunState* gm = RunState::instan(world())) gm->numberImposter = n <= 6 ? 1 : n <= 8 ? 2 : 3;
   world().log().info("impostors: {}", list);
-  if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->SendSetImposter(list);
+  if (ArenaMessages* rpc = ArenaMessages::instance(world())) rpc->SendSetImposter(list);
 }
 
 void ArenaManager::openGates() {
   // "The first two gates": those that exist.
   for (std::size_t i = 0; i < homeConrtollers.size() && i < 2; ++i) {
-    if (HomeConrtoller* gate = homeConrtollers[i].get()) gate->Open();
+    if (BaseGate* gate = homeConrtollers[i].get()) gate->Open();
   }
 }
 
@@ -358,7 +358,7 @@ Routine ArenaManager::CountTime() {
     if (endGame) co_return;
     co_await Seconds(1.0f);
     if (endGame) co_return;
-    const TimeCounter* clock = TimeCounter::instan(world());
+    const MatchClock* clock = MatchClock::instan(world());
     currentTime = (clock != nullptr ? clock->GetTime() : 0.0f) - startTime - world().time().deltaTime;
     const int left = timeOfMatch - static_cast<int>(currentTime);
     if (timeOfMatch > 0) {
@@ -366,7 +366,7 @@ Routine ArenaManager::CountTime() {
       maxTimeRespawn = static_cast<int>(static_cast<float>(startTimeRespawn) + fraction * kRespawnGrowth);
     }
     if (left >= 0) {
-      if (GUIController* gui = gUIController.get()) gui->setClockText(clockText(left));
+      if (Hud* gui = gUIController.get()) gui->setClockText(clockText(left));
     }
     if (left > 0) {
       if (left <= 9) {
@@ -387,7 +387,7 @@ void ArenaManager::TimeUp() {
   if (timeUpDone_) return;
   timeUpDone_ = true;
   const GameMode mode = static_cast<GameMode>(gameMode);
-  GUIController* gui = gUIController.get();
+  Hud* gui = gUIController.get();
   if ((mode == GameMode::CaptureTheFlag || mode == GameMode::RobotWaves) && gui != nullptr) {
     // The cue agrees with what the board will read.
     gui->SetBoardText();
@@ -398,7 +398,7 @@ void ArenaManager::TimeUp() {
   if (gui != nullptr) gui->setClockText("00:00");
   if (isMaster()) {
     if (!endGame) {
-      if (ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(world())) rpc->SendEndGame();
+      if (ArenaMessages* rpc = ArenaMessages::instance(world())) rpc->SendEndGame();
       BeginEndGame();
     }
   } else {
@@ -423,7 +423,7 @@ void ArenaManager::BeginEndGame() {
   if (endStarted_) return;
   endStarted_ = true;
   endedAt_ = world().time().time - sceneStartedAt_;
-  const GUIController* gui = gUIController.get();
+  const Hud* gui = gUIController.get();
   const bool musicOff = gui != nullptr && gui->offMusic;
   if (!musicOff && gameMode != static_cast<int>(GameMode::Impostor) && !audioClips.empty()) {
     playClip(audioClips[0], 0.75f);
@@ -433,11 +433,11 @@ void ArenaManager::BeginEndGame() {
   shareMedkitSeed(0);
   StopHeroes();
   world().setTimeScale(1.0f);
-  if (GUIController* g = gUIController.get()) g->ShowResultEndGame();
+  if (Hud* g = gUIController.get()) g->ShowResultEndGame();
 }
 
 void ArenaManager::StopHeroes() {
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (roster == nullptr) return;
   for (const RosterEntry& e : roster->characters()) {
     Character* hero = e.character();
@@ -449,11 +449,11 @@ void ArenaManager::StopHeroes() {
 }
 
 void ArenaManager::AddDamageGaven(PlayerId playerID, float damage) {
-  if (MatchProperties* roster = MatchProperties::instance(world())) roster->AddDamage(playerID, damage);
+  if (MatchRoster* roster = MatchRoster::instance(world())) roster->AddDamage(playerID, damage);
 }
 
 void ArenaManager::AddKilled(PlayerId playerDeathID, PlayerId playerKilledID) {
-  if (MatchProperties* roster = MatchProperties::instance(world())) roster->AddKill(playerDeathID, playerKilledID);
+  if (MatchRoster* roster = MatchRoster::instance(world())) roster->AddKill(playerDeathID, playerKilledID);
 }
 
 void ArenaManager::playClip(const std::string& clip, float volume) {
@@ -470,7 +470,7 @@ void ArenaManager::PlayAudio(int indexAudio) {
 }
 
 void ArenaManager::PlayAudioByScore() {
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   const int s0 = roster != nullptr ? roster->GetTeamScore(kTeamRed) : 0;
   const int s1 = roster != nullptr ? roster->GetTeamScore(kTeamBlue) : 0;
   const bool won = (s0 >= s1 && playerTeam == kTeamRed) || (s1 >= s0 && playerTeam == kTeamBlue);
@@ -528,7 +528,7 @@ void ArenaManager::SetupButton() {
 
 Routine ArenaManager::WaitShowGoHome() {
   co_await Seconds(1.0f);
-  if (GUIController* gui = gUIController.get()) {
+  if (Hud* gui = gUIController.get()) {
     if (GameObject* b = gui->goHomeButton.get()) b->setActive(true);
   }
 }

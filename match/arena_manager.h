@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "common/types.h"
-#include "match/ai_in_team.h"
+#include "match/team_bot_slots.h"
 #include "platform/engine.h"
 
 namespace skirmish {
 
 class Character;
-class GUIController;
-class HomeConrtoller;
+class Hud;
+class BaseGate;
 class AudioSource;
 class Animator;
 class RealtimeClient;
@@ -97,7 +97,7 @@ class ArenaManager : public Component {
 
   // --- scene settings and state (names as the match has always used them)
   Ref<GameObject> camera;
-  Ref<GUIController> gUIController;
+  Ref<Hud> gUIController;
   Ref<Character> playerCharacter;
   std::vector<Ref<GameObject>> tranformTeams;
   std::vector<Ref<GameObject>> trasformAITeams;
@@ -115,7 +115,7 @@ class ArenaManager : public Component {
   std::string victory;
   std::string lose;
   std::vector<TemplateRef> heroes;
-  std::vector<Ref<HomeConrtoller>> homeConrtollers;
+  std::vector<Ref<BaseGate>> homeConrtollers;
   int maxTimeRespawn = 10;
   int timeWaitBattle = 30;
   int startTimeRespawn = 10;
@@ -125,7 +125,7 @@ class ArenaManager : public Component {
   Ref<GameObject> camOverview;
   Ref<GameObject> cams;
   int currentCam = 0;
-  std::vector<AIInteam> aIInteams;
+  std::vector<TeamBotSlots> aIInteams;
   bool spawnBoted = false;
   std::vector<Ref<Component>> aiMineSpawns;
   Ref<GameObject> loadingPanel;
@@ -147,7 +147,7 @@ class ArenaManager : public Component {
   std::array<int, 2> playersHeroesByTeam() const;
   bool playersHeroesIn() const;
   // The local hero's pictures on the HUD: the ultimate icon, the avatars.
-  void showHeroPictures(GUIController& gui, const Character& hero) const;
+  void showHeroPictures(Hud& gui, const Character& hero) const;
   // Spawns one bot (or robot) controller at spawn point `place.spawnPoint` of
   // `points[place.team]` and its hero; a missing point spawns nothing and is logged.
   void spawnBotController(const std::string& path, const std::vector<Ref<GameObject>>& points,

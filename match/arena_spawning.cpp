@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "bots/ai_controller_base.h"
-#include "frontend/game_manager_all.h"
+#include "frontend/run_state.h"
 #include "heroes/character.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
 #include "heroes/health_controller.h"
+#include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
-#include "match/arena_rpc_functions.h"
-#include "match/gui_controller.h"
-#include "match/match_properties.h"
+#include "match/arena_messages.h"
+#include "match/hud.h"
+#include "match/match_roster.h"
 #include "match/spawn_rules.h"
-#include "modes/robots/arena_mvm_controller.h"
+#include "modes/robots/arena_robot_waves_controller.h"
 #include "platform/audio.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
@@ -34,7 +34,7 @@ const GameObject* spawnPoint(const std::vector<Ref<GameObject>>& parents, int te
 
 void ArenaManager::SpawnPlayer() {
   const PlayerId id = localActor() - 1;
-  MatchProperties* roster = MatchProperties::instance(world());
+  MatchRoster* roster = MatchRoster::instance(world());
   if (roster != nullptr && roster->record(id) != nullptr) return;
   RealtimeClient* n = net();
   if (n == nullptr || heroes.empty()) {
@@ -67,9 +67,9 @@ void ArenaManager::SpawnPlayer() {
     cam->transform().setParent(&hero->camFPSPos->transform(), true);
     cam->transform().setLocalPosition(Vec3(0.0f));
   }
-  GUIController* gui = gUIController.get();
+  Hud* gui = gUIController.get();
   if (gui != nullptr) gui->SetCharacter(*hero);
-  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const RunState* gm = RunState::instan(world());
   if (gm != nullptr && !gm->testArena && gui != nullptr) {
     for (const DanceButton& d : fittingDances(gm->user.userItems, gm->allItems, hero->heroName)) {
       gui->InstanDanceButton(d.displayName, d.idDance, d.itemId);
@@ -82,7 +82,7 @@ void ArenaManager::SpawnPlayer() {
     listener->transform().setParent(&hero->transform(), false);
     listener->transform().setLocalPosition(Vec3(0.0f));
   }
-  if (CharacterControllerM* controller = hero->characterController.get(); controller != nullptr && gm != nullptr) {
+  if (HeroController* controller = hero->characterController.get(); controller != nullptr && gm != nullptr) {
     if (!gm->user.helmet.empty()) controller->WearHelmet(gm->user.helmet);
     if (!gm->user.misc.empty()) controller->WearMisc(gm->user.misc);
   }
@@ -94,7 +94,7 @@ void ArenaManager::SpawnPlayer() {
   if (AudioSource* music = audioSource.get(); music != nullptr && (gui == nullptr || !gui->offMusic)) music->play();
 }
 
-void ArenaManager::showHeroPictures(GUIController& gui, const Character& hero) const {
+void ArenaManager::showHeroPictures(Hud& gui, const Character& hero) const {
   const auto pick = [&](const std::vector<std::string>& byTeam) {
     return static_cast<std::size_t>(playerTeam) < byTeam.size() ? byTeam[static_cast<std::size_t>(playerTeam)]
                                                                 : std::string();
@@ -128,7 +128,7 @@ void ArenaManager::SpawnBot() {
     world().log().error("no bots spawned: the arena has no realtime client or no hero templates");
     return;
   }
-  const GameManagerAll* gm = GameManagerAll::instan(world());
+  const RunState* gm = RunState::instan(world());
   const bool robots = gameMode == static_cast<int>(GameMode::RobotWaves);
   if (gm == nullptr || gm->autoMatching) {
     const int k = roomPosition();
@@ -173,15 +173,15 @@ void ArenaManager::spawnBotController(const std::string& path, const std::vector
 }
 
 void ArenaManager::SpawnMachine() {
-  const ArenaMvMController* mvm = ArenaMvMController::instan(world());
-  if (mvm == nullptr || mvm->allRobots.empty()) {
+  const ArenaRobotWavesController* waves = ArenaRobotWavesController::instan(world());
+  if (waves == nullptr || waves->allRobots.empty()) {
     world().log().warn("robot waves without robot templates: no robots spawned");
     return;
   }
   const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
   for (const BotPlacement& r : robotShare(roomPosition(), players)) {
-    const auto pick = static_cast<std::size_t>(world().random().range(0, static_cast<int>(mvm->allRobots.size())));
-    spawnBotController("Characters/Bot/AIControllerMachine", tranformTeams, r, mvm->allRobots[pick]);
+    const auto pick = static_cast<std::size_t>(world().random().range(0, static_cast<int>(waves->allRobots.size())));
+    spawnBotController("Characters/Bot/AIControllerMachine", tranformTeams, r, waves->allRobots[pick]);
   }
 }
 
@@ -193,20 +193,20 @@ void ArenaManager::putBotInSlot(int team, int index, Component& controller) {
 }
 
 void ArenaManager::SetAvatarInGUI(Character& hero) {
-  GUIController* gui = gUIController.get();
+  Hud* gui = gUIController.get();
   if (gui == nullptr) return;
   const auto pick = [&](const std::vector<std::string>& byTeam) {
     return static_cast<std::size_t>(hero.team) < byTeam.size() ? byTeam[static_cast<std::size_t>(hero.team)]
                                                                : std::string();
   };
   gui->SetUIAllCharacter(hero, pick(hero.heroAvatar), pick(hero.ultimateIcon));
-  if (MatchProperties* roster = MatchProperties::instance(world())) roster->KeepIdentity(hero);
+  if (MatchRoster* roster = MatchRoster::instance(world())) roster->KeepIdentity(hero);
 }
 
 void ArenaManager::armOwnHeroes() {
   if (Character* hero = playerCharacter.get()) {
     if (HealthController* h = hero->healthController.get()) h->SetReceiving(true);
-    if (CharacterControllerM* control = hero->characterController.get()) control->StartBattle();
+    if (HeroController* control = hero->characterController.get()) control->StartBattle();
   }
   for (const Ref<Component>& c : aiMineSpawns) {
     const auto* bot = dynamic_cast<AIControllerBase*>(c.get());

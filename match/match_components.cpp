@@ -1,24 +1,24 @@
 #include "match/match_components.h"
 
 #include "match/arena_manager.h"
+#include "match/arena_messages.h"
 #include "match/arena_room_callbacks.h"
-#include "match/arena_rpc_functions.h"
-#include "match/gui_controller.h"
-#include "match/home_conrtoller.h"
-#include "match/match_properties.h"
-#include "match/time_counter.h"
+#include "match/base_gate.h"
+#include "match/hud.h"
+#include "match/match_clock.h"
+#include "match/match_roster.h"
 
 namespace skirmish {
 
 void registerMatchComponents(ComponentRegistry& registry) {
   registry.add<ArenaManager>("ArenaManager");
-  registry.add<ArenaRPC_Functions>("ArenaRPC_Functions");
+  registry.add<ArenaMessages>("ArenaRPC_Functions");
   registry.add<ArenaRoomCallbacks>("ArenaRoomCallbacks");
   registry.add<ArenaCompetitiveController>("ArenaCompetitiveController");
-  registry.add<GUIController>("GUIController");
-  registry.add<HomeConrtoller>("HomeConrtoller");
-  registry.add<MatchProperties>("MatchProperties");
-  registry.add<TimeCounter>("TimeCounter");
+  registry.add<Hud>("GUIController");
+  registry.add<BaseGate>("HomeConrtoller");
+  registry.add<MatchRoster>("MatchProperties");
+  registry.add<MatchClock>("TimeCounter");
 }
 
 }  // namespace skirmish

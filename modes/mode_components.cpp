@@ -1,15 +1,15 @@
 #include "modes/mode_components.h"
 
-#include "modes/ctf/vali_controller.h"
-#include "modes/robots/arena_mvm_controller.h"
+#include "modes/ctf/briefcase.h"
+#include "modes/robots/arena_robot_waves_controller.h"
 #include "modes/robots/robot_controller.h"
 
 namespace skirmish {
 
 void registerModeComponents(ComponentRegistry& registry) {
-  registry.add<ArenaMvMController>("ArenaMvMController");
+  registry.add<ArenaRobotWavesController>("ArenaRobotWavesController");
   registry.add<RobotController>("RobotController");
-  registry.add<ValiController>("ValiController");
+  registry.add<Briefcase>("ValiController");
 }
 
 }  // namespace skirmish

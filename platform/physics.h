@@ -5,7 +5,7 @@
 
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
-#include "platform/physics/character_controller.h"
+#include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_matrix.h"
 #include "platform/physics/physics_world.h"

@@ -6,10 +6,10 @@
 #include <ostream>
 
 #include "apps/skirmish/client_setup.h"
-#include "frontend/game_manager_all.h"
+#include "frontend/run_state.h"
 #include "match/arena_manager.h"
-#include "match/gui_controller.h"
-#include "match/match_properties.h"
+#include "match/hud.h"
+#include "match/match_roster.h"
 #include "platform/realtime/simulation.h"
 
 namespace skirmish {
@@ -36,7 +36,7 @@ std::string refusal(const SimOptions& o) {
 // What the lobby writes into the manager before the arena loads.
 void prepareMatch(World& world, const SimOptions& o, const std::vector<int>& actors) {
   GameObject& holder = world.createObject("GameManagerAll");
-  auto& gm = holder.addComponent<GameManagerAll>();
+  auto& gm = holder.addComponent<RunState>();
   gm.autoMatching = true;
   gm.roomActors = actors;
   gm.roomPlayer = actors;
@@ -47,7 +47,7 @@ void prepareMatch(World& world, const SimOptions& o, const std::vector<int>& act
 }
 
 double matchLength(World& world, const SimOptions& o) {
-  const GameManagerAll* gm = GameManagerAll::instan(world);
+  const RunState* gm = RunState::instan(world);
   return gm != nullptr ? gm->matchTime[static_cast<std::size_t>(o.mode)] : 300.0;
 }
 
@@ -59,8 +59,8 @@ bool ended(World& world) {
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
-  const MatchProperties* roster = MatchProperties::instance(world);
-  const GUIController* gui = GUIController::instan(world);
+  const MatchRoster* roster = MatchRoster::instance(world);
+  const Hud* gui = Hud::instan(world);
   const int actor = arena != nullptr ? arena->localActor() : -1;
   const PlayerId me = actor - 1;
   w["actor"] = actor;

@@ -384,7 +384,7 @@ def match_controller(arena):
     if mode == 0:
         components.append({"type": "ArenaCompetitiveController"})
     if mode == 2:
-        components.append({"type": "ArenaMvMController", "allRobots": [f"Characters/Robot/{r}" for r in ROBOTS],
+        components.append({"type": "ArenaRobotWavesController", "allRobots": [f"Characters/Robot/{r}" for r in ROBOTS],
                            "targetBomb": "BombTarget", "CamDeploy": "CamDeploy",
                            "expolosion": "Projectiles/RocketExplosion"})
     return {"name": "Match", "components": components}

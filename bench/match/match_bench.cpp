@@ -8,9 +8,9 @@
 
 #include "apps/skirmish/client_setup.h"
 #include "bench/common/allocation_counter.h"
-#include "frontend/game_manager_all.h"
+#include "frontend/run_state.h"
 #include "match/arena_manager.h"
-#include "match/match_properties.h"
+#include "match/match_roster.h"
 #include "platform/realtime/realtime_client.h"
 #include "platform/realtime/simulation.h"
 
@@ -40,7 +40,7 @@ bool startBattle(Simulation& sim) {
   std::sort(actors.begin(), actors.end());
   for (int i = 0; i < sim.size(); ++i) {
     sim.client(i).setAutomaticallySyncScene(true);
-    auto& gm = sim.world(i).createObject("GameManagerAll").addComponent<GameManagerAll>();
+    auto& gm = sim.world(i).createObject("GameManagerAll").addComponent<RunState>();
     gm.autoMatching = true;
     gm.roomActors = actors;
     gm.roomPlayer = actors;
@@ -52,7 +52,7 @@ bool startBattle(Simulation& sim) {
       [&] {
         for (int i = 0; i < sim.size(); ++i) {
           const ArenaManager* a = ArenaManager::instan(sim.world(i));
-          const MatchProperties* r = MatchProperties::instance(sim.world(i));
+          const MatchRoster* r = MatchRoster::instance(sim.world(i));
           if (a == nullptr || !a->startedGame || r == nullptr || r->characters().size() < 10) return false;
         }
         return true;

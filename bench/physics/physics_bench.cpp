@@ -25,7 +25,7 @@ void buildArena(World& world) {
 }
 
 struct Hero {
-  CharacterController* mover;
+  CapsuleMover* mover;
   GameObject* shot;
 };
 
@@ -40,7 +40,7 @@ void BM_PhysicsStepTenHeroes(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) {
     GameObject& o = world.createObject("Hero");
     o.transform().setPosition(Vec3(static_cast<float>(i) * 3.0f - 15.0f, 1.02f, 0.0f));
-    auto& cc = o.addComponent<CharacterController>();
+    auto& cc = o.addComponent<CapsuleMover>();
     GameObject& zone = world.createObject("HitZone", &o.transform());
     auto& trigger = zone.addComponent<SphereCollider>();
     trigger.setRadius(0.8f);

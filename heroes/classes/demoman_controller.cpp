@@ -1,8 +1,8 @@
 #include "heroes/classes/demoman_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/hero_rpc_functions.h"
-#include "heroes/projectiles/demoman_nade_controller.h"
+#include "heroes/hero_messages.h"
+#include "heroes/projectiles/grenade.h"
 #include "platform/animation.h"
 
 namespace skirmish {
@@ -11,7 +11,7 @@ void DemomanController::Fire() {
   const float now = static_cast<float>(world().time().time);
   if (now < timeNextShot || isReloading) return;
   timeNextShot = now + timeShot;
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) throwNade(*muzzle);
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
   playShotSound(currentWeapon);
@@ -19,7 +19,7 @@ void DemomanController::Fire() {
 }
 
 void DemomanController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (shootPoints.empty()) return;
   const std::size_t at = nextShootPoint >= 0 ? static_cast<std::size_t>(nextShootPoint) % shootPoints.size() : 0;
   if (GameObject* muzzle = shootPoints[at].get()) throwNade(*muzzle);
@@ -27,13 +27,13 @@ void DemomanController::_Shoot() {
 
 void DemomanController::throwNade(GameObject& muzzle) {
   GameObject* nade = world().instantiate(bulletPrefap, muzzle.transform().position(), muzzle.transform().rotation());
-  DemomanNadeController* armed = nade != nullptr ? nade->getComponent<DemomanNadeController>() : nullptr;
+  Grenade* armed = nade != nullptr ? nade->getComponent<Grenade>() : nullptr;
   if (armed != nullptr) armed->SetupNade(*character, damage);
 }
 
 void DemomanController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

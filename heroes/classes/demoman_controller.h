@@ -1,11 +1,11 @@
 #pragma once
 // The Demoman: grenades from a clip, one per shot (the grenade is in projectiles/).
 
-#include "heroes/character_controller_m.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
-class DemomanController : public CharacterControllerM {
+class DemomanController : public HeroController {
  public:
   void _Shoot() override;
   void Fire() override;

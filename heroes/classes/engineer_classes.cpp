@@ -1,14 +1,14 @@
 #include "heroes/classes/class_components.h"
 #include "heroes/classes/engineer_controller.h"
-#include "heroes/classes/engineer_turret_controller.h"
-#include "heroes/classes/turret_health_controller.h"
+#include "heroes/classes/sentry.h"
+#include "heroes/classes/sentry_health.h"
 
 namespace skirmish {
 
 void registerEngineerClasses(ComponentRegistry& registry) {
   registry.add<EngineerController>("EngineerController");
-  registry.add<EngineerTurretController>("EngineerTurretController");
-  registry.add<TurretHealthController>("TurretHealthController");
+  registry.add<Sentry>("EngineerTurretController");
+  registry.add<SentryHealth>("TurretHealthController");
 }
 
 }  // namespace skirmish

@@ -5,11 +5,11 @@
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
-#include "heroes/classes/engineer_turret_controller.h"
-#include "heroes/classes/turret_health_controller.h"
+#include "heroes/classes/sentry.h"
+#include "heroes/classes/sentry_health.h"
 #include "heroes/damage.h"
-#include "heroes/hero_rpc_functions.h"
-#include "heroes/turret_rpc_functions.h"
+#include "heroes/hero_messages.h"
+#include "heroes/sentry_messages.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -32,7 +32,7 @@ CharacterMovement* movementOf(const Character* hero) {
 }  // namespace
 
 void EngineerController::configure(ConfigReader& config) {
-  CharacterControllerM::configure(config);
+  HeroController::configure(config);
   config.component("damageManager", damageManager);
   config.component("damageManagerFPS", damageManagerFPS);
   config.object("wrenchFPS", wrenchFPS);
@@ -44,7 +44,7 @@ void EngineerController::configure(ConfigReader& config) {
 float EngineerController::now() const { return static_cast<float>(world().time().time); }
 
 void EngineerController::awake() {
-  CharacterControllerM::awake();
+  HeroController::awake();
   wrench_.bind(damageManagerFPS, damageManager);
 }
 
@@ -73,7 +73,7 @@ void EngineerController::fireGun() {
   Character* hero = character.get();
   if (isReloading || hero == nullptr) return;
   timeNextShot = now() + timeShot2;
-  if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage() * kGunDamageFactor, muzzle);
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
   useRound();
@@ -90,7 +90,7 @@ void EngineerController::swingWrench() {
 // --- every copy's shots
 
 void EngineerController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (currentWeapon == kGun) {
     GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
     if (muzzle != nullptr) launchShot(bullet2, *muzzle, statDamage() * kGunDamageFactor, muzzle);
@@ -101,20 +101,20 @@ void EngineerController::_Shoot() {
 
 // Whatever weapon is selected by now: a switch may have come before the clip's end.
 void EngineerController::_EndShoot() {
-  CharacterControllerM::_EndShoot();
+  HeroController::_EndShoot();
   wrench_.showThirdPerson(false);
 }
 
 void EngineerController::SwitchWeapon(int index) {
   wrench_.close(*this);
-  CharacterControllerM::SwitchWeapon(index);
+  HeroController::SwitchWeapon(index);
 }
 
 // --- the sentry
 
 void EngineerController::Ultimate() {
   if (!canUltimate || dead() || !mine()) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) {
     Fun();
     return;
@@ -141,14 +141,14 @@ bool EngineerController::placeSentry() {
     return false;
   }
   GameObject& sentry = *made.value();
-  turret = sentry.getComponentInChildren<EngineerTurretController>(true);
-  TurretHealthController* health = sentry.getComponent<TurretHealthController>();
+  turret = sentry.getComponentInChildren<Sentry>(true);
+  SentryHealth* health = sentry.getComponent<SentryHealth>();
   if (health == nullptr) {
-    world().log().error("'{}' has no TurretHealthController", kSentryResource);
+    world().log().error("'{}' has no SentryHealth", kSentryResource);
     return true;
   }
   health->SetupSentry(*hero);
-  if (TurretRPC_Functions* rpc = sentry.getComponent<TurretRPC_Functions>()) rpc->SendSetupSentry(hero->playerID);
+  if (SentryMessages* rpc = sentry.getComponent<SentryMessages>()) rpc->SendSetupSentry(hero->playerID);
   SwitchWeapon(kWrench);
   return true;
 }

@@ -2,15 +2,15 @@
 // The Engineer: a gun (weapon 1) and a wrench (weapon 0) whose swings build and repair
 // his sentry; the ultimate places a new sentry 3 units ahead of him, on the ground.
 
-#include "heroes/character_controller_m.h"
 #include "heroes/classes/melee_zones.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
 class Damage;
-class EngineerTurretController;
+class Sentry;
 
-class EngineerController : public CharacterControllerM {
+class EngineerController : public HeroController {
  public:
   static constexpr const char* kSentryResource = "Characters/Robot/EngineerTurret";
   static constexpr float kSentryAhead = 3.0f;    // units in front of the Engineer
@@ -31,9 +31,9 @@ class EngineerController : public CharacterControllerM {
   // Places a sentry (owner only); a spot without ground hands the ultimate back at once.
   void Ultimate() override;
 
-  Ref<Damage> damageManager;             // the third-person wrench zone
-  Ref<Damage> damageManagerFPS;          // the first-person wrench zone
-  Ref<EngineerTurretController> turret;  // the newest sentry; older ones stay until destroyed
+  Ref<Damage> damageManager;     // the third-person wrench zone
+  Ref<Damage> damageManagerFPS;  // the first-person wrench zone
+  Ref<Sentry> turret;            // the newest sentry; older ones stay until destroyed
   Ref<GameObject> wrenchFPS;
   float timeSwing = 0.5f;
   float timeShot2 = 0.25f;

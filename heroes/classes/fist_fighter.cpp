@@ -7,14 +7,14 @@
 namespace skirmish {
 
 void FistFighter::configure(ConfigReader& config) {
-  CharacterControllerM::configure(config);
+  HeroController::configure(config);
   config.get("timeShoot2", timeShoot2);
   config.object("fistDamageFPS", fistDamageFPS);
   config.object("fistDamageTPS", fistDamageTPS);
 }
 
 void FistFighter::awake() {
-  CharacterControllerM::awake();
+  HeroController::awake();
   const GameObject* fps = fistDamageFPS.get();
   const GameObject* tps = fistDamageTPS.get();
   fists_.bind(fps != nullptr ? fps->getComponent<Damage>() : nullptr,
@@ -22,7 +22,7 @@ void FistFighter::awake() {
 }
 
 void FistFighter::StartRun() {
-  CharacterControllerM::StartRun();
+  HeroController::StartRun();
   Character* hero = character.get();
   if (hero == nullptr) return;
   if (hero->isROBOT) {
@@ -35,11 +35,11 @@ void FistFighter::StartRun() {
 
 void FistFighter::SwitchWeapon(int index) {
   fists_.close(*this);
-  CharacterControllerM::SwitchWeapon(index);
+  HeroController::SwitchWeapon(index);
 }
 
 void FistFighter::_EndShoot() {
-  CharacterControllerM::_EndShoot();
+  HeroController::_EndShoot();
   fists_.showThirdPerson(false);
 }
 

@@ -4,12 +4,12 @@
 // first-person zone for a while, and weapon 0 at the start. A robot keeps weapon 0 and its
 // fists stay unarmed. The end of any attack clip and any weapon switch close the fists.
 
-#include "heroes/character_controller_m.h"
 #include "heroes/classes/melee_zones.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
-class FistFighter : public CharacterControllerM {
+class FistFighter : public HeroController {
  public:
   static constexpr int kGun = 0;
   static constexpr int kFists = 1;

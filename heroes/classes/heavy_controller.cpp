@@ -1,7 +1,7 @@
 #include "heroes/classes/heavy_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 
@@ -16,7 +16,7 @@ void HeavyController::configure(ConfigReader& config) {
 
 void HeavyController::UITouchFireDown() {
   if (dead()) return;
-  CharacterControllerM::UITouchFireDown();
+  HeroController::UITouchFireDown();
   if (currentWeapon != kGun) return;
   spinning_ = true;
   if (Animator* a = currentAnimator()) a->setBool("Fire", true);
@@ -24,7 +24,7 @@ void HeavyController::UITouchFireDown() {
 }
 
 void HeavyController::UITouchFireUp() {
-  CharacterControllerM::UITouchFireUp();
+  HeroController::UITouchFireUp();
   if (currentWeapon == kGun) endSpin();
 }
 
@@ -60,7 +60,7 @@ void HeavyController::Fire() {
   GameObject* muzzle = nextMuzzle(shotPointsFPS);
   if (muzzle == nullptr) return;
   launch(*muzzle);
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
 }
 
 GameObject* HeavyController::nextMuzzle(const std::vector<Ref<GameObject>>& muzzles) {
@@ -74,7 +74,7 @@ GameObject* HeavyController::nextMuzzle(const std::vector<Ref<GameObject>>& muzz
 void HeavyController::launch(GameObject& muzzle) { launchShot(bulletPrefap, muzzle, damage); }
 
 void HeavyController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (currentWeapon == kFists) {
     if (Animator* a = tpsAnimator()) a->setInteger("Random", randomPunch());
     fists_.showThirdPerson(true);
@@ -85,7 +85,7 @@ void HeavyController::_Shoot() {
 
 void HeavyController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

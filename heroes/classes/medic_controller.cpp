@@ -7,9 +7,9 @@
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
-#include "heroes/hero_rpc_functions.h"
-#include "heroes/projectiles/bullet_controller.h"
-#include "match/match_properties.h"
+#include "heroes/hero_messages.h"
+#include "heroes/projectiles/projectile.h"
+#include "match/match_roster.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -22,7 +22,7 @@ constexpr float kZoneDivisor = 15.0f;
 }  // namespace
 
 void MedicController::configure(ConfigReader& config) {
-  CharacterControllerM::configure(config);
+  HeroController::configure(config);
   config.component("bulletFPS", bulletFPS);
   config.templ("bullet2", bullet2);
   config.get("medicGunRed", medicGunRed);
@@ -34,7 +34,7 @@ void MedicController::configure(ConfigReader& config) {
 }
 
 void MedicController::StartRun() {
-  CharacterControllerM::StartRun();
+  HeroController::StartRun();
   Character* hero = character.get();
   if (hero == nullptr) return;
   if (Damage* zone = bulletFPS.get()) {
@@ -71,7 +71,7 @@ bool MedicController::qualifies(const Character& other, float range) const {
 void MedicController::GetTarget() {
   target = Ref<Character>();
   targetHealth = Ref<HealthController>();
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (roster == nullptr) return;
   for (const RosterEntry& entry : roster->characters()) {
     Character* other = entry.character();
@@ -109,7 +109,7 @@ Vec3 MedicController::beamEnd(const BeamEffect* beam) const {
 
 void MedicController::UITouchFireDown() {
   if (dead()) return;
-  CharacterControllerM::UITouchFireDown();
+  HeroController::UITouchFireDown();
   if (Animator* a = currentAnimator()) a->setBool("Fire", true);
   if (currentWeapon == kBeam) switchBeamOn();
 }
@@ -122,14 +122,13 @@ void MedicController::switchBeamOn() {
     beam->setEndPoint(beamEnd(beam));
     beam->redraw();
   }
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get(); rpc != nullptr && mine())
-    rpc->SendSetMedicgunState(true);
+  if (HeroMessages* rpc = character->heroRPC_Functions.get(); rpc != nullptr && mine()) rpc->SendSetMedicgunState(true);
   playShotSound(kBeam);
 }
 
 void MedicController::switchBeamOff() {
   if (beaming_) {
-    if (HeroRPC_Functions* rpc = character ? character->heroRPC_Functions.get() : nullptr; rpc != nullptr && mine()) {
+    if (HeroMessages* rpc = character ? character->heroRPC_Functions.get() : nullptr; rpc != nullptr && mine()) {
       rpc->SendSetMedicgunState(false);
     }
   }
@@ -140,7 +139,7 @@ void MedicController::switchBeamOff() {
 }
 
 void MedicController::UITouchFireUp() {
-  CharacterControllerM::UITouchFireUp();
+  HeroController::UITouchFireUp();
   if (Damage* zone = bulletFPS.get()) zone->gameObject().setActive(false);
   if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
   if (Animator* a = currentAnimator()) a->setBool("Fire", false);
@@ -166,7 +165,7 @@ void MedicController::Fire() {
 void MedicController::fireGun(float now) {
   if (now < timeNextShot || isReloading) return;
   timeNextShot = now + timeShot;
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor);
   useRound();
   playShotSound(kGun);
@@ -174,7 +173,7 @@ void MedicController::fireGun(float now) {
 
 void MedicController::fireBeam() {
   BeamEffect* beam = medigunLineRender[kFirstPerson].get();
-  HeroRPC_Functions* rpc = character->heroRPC_Functions.get();
+  HeroMessages* rpc = character->heroRPC_Functions.get();
   if (CheckTarget()) {
     Character* healed = target.get();
     if (HealthController* health = targetHealth.get()) {
@@ -197,7 +196,7 @@ void MedicController::SwitchWeapon(int index) {
   }
   const bool held = isShoting;
   if (Animator* a = currentAnimator(); a != nullptr && held) a->setBool("Fire", false);
-  CharacterControllerM::SwitchWeapon(index);
+  HeroController::SwitchWeapon(index);
   if (!held) return;
   // Fire stays held across the switch: the new weapon's arms fire, and a beam comes on.
   if (Animator* a = currentAnimator()) a->setBool("Fire", true);
@@ -207,13 +206,13 @@ void MedicController::SwitchWeapon(int index) {
 // --- every copy
 
 void MedicController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (currentWeapon != kGun || shootPoints.empty() || !character) return;
   if (GameObject* muzzle = shootPoints.front().get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor, muzzle);
 }
 
 void MedicController::_EndShoot() {
-  CharacterControllerM::_EndShoot();
+  HeroController::_EndShoot();
   if (currentWeapon != kBeam) return;
   if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
   // A Medic who dies with fire held takes his beam with him, on every client.
@@ -253,7 +252,7 @@ void MedicController::SetTargetMedicgun(int characterID, float currentHealth) {
   target = Ref<Character>();
   targetHealth = Ref<HealthController>();
   const Character* self = character.get();
-  const MatchProperties* roster = MatchProperties::instance(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
   if (characterID < 0 || self == nullptr || roster == nullptr) return;
   Character* healed = roster->getCharacter(characterID);
   HealthController* health = healed != nullptr ? healed->healthController.get() : nullptr;
@@ -272,7 +271,7 @@ void MedicController::SetTargetMedicgun(int characterID, float currentHealth) {
 
 void MedicController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "common/rate_window.h"
-#include "heroes/character_controller_m.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
 class BeamEffect;
 class HealthController;
 
-class MedicController : public CharacterControllerM {
+class MedicController : public HeroController {
  public:
   static constexpr int kBeam = 0;
   static constexpr int kGun = 1;

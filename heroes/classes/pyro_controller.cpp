@@ -3,7 +3,7 @@
 #include "heroes/character.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "platform/audio.h"
 
 namespace skirmish {
@@ -21,13 +21,13 @@ void show(Damage* zone, bool on) {
 }  // namespace
 
 void PyroController::configure(ConfigReader& config) {
-  CharacterControllerM::configure(config);
+  HeroController::configure(config);
   config.component("bulletFPS", bulletFPS);
   config.component("bulletTPS", bulletTPS);
 }
 
 void PyroController::StartRun() {
-  CharacterControllerM::StartRun();
+  HeroController::StartRun();
   Character* hero = character.get();
   if (hero == nullptr) return;
   const float perStep = hero->characterStat ? hero->characterStat->damage / kDamageDivisor : 0.0f;
@@ -37,20 +37,20 @@ void PyroController::StartRun() {
 
 void PyroController::UITouchFireDown() {
   if (dead()) return;
-  CharacterControllerM::UITouchFireDown();
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  HeroController::UITouchFireDown();
+  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (AudioSource* source = character->audioSource.get()) source->play();
   show(bulletFPS.get(), true);
 }
 
 void PyroController::UITouchFireUp() {
-  CharacterControllerM::UITouchFireUp();
+  HeroController::UITouchFireUp();
   show(bulletFPS.get(), false);
   if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
 }
 
 void PyroController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   show(bulletTPS.get(), true);
 }
 
@@ -59,7 +59,7 @@ void PyroController::_EndShoot() { show(bulletTPS.get(), false); }
 
 void PyroController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

@@ -3,11 +3,11 @@
 // set him on fire. The owner's first-person zone is open while fire is held; every copy's
 // third-person zone opens on the shot message and closes with the attack animation.
 
-#include "heroes/character_controller_m.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
-class PyroController : public CharacterControllerM {
+class PyroController : public HeroController {
  public:
   void configure(ConfigReader& config) override;
 

@@ -1,7 +1,7 @@
 #include "heroes/classes/scout_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "platform/animation.h"
 
 namespace skirmish {
@@ -21,14 +21,14 @@ void ScoutController::Fire() {
 }
 
 void ScoutController::shootGun() {
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) launchShot(bulletPrefap, *muzzle, statDamage());
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
   useRound();
 }
 
 void ScoutController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (currentWeapon == kFists) {
     fists_.showThirdPerson(true);
     return;
@@ -40,7 +40,7 @@ void ScoutController::_Shoot() {
 
 void ScoutController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

@@ -1,8 +1,8 @@
 #include "heroes/classes/sniper_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/hero_rpc_functions.h"
-#include "match/gui_controller.h"
+#include "heroes/hero_messages.h"
+#include "match/hud.h"
 #include "platform/animation.h"
 
 namespace skirmish {
@@ -12,11 +12,11 @@ void SniperController::Fire() {
   Character* hero = character.get();
   if (hero == nullptr || now < timeNextShot || isReloading) return;
   timeNextShot = now + timeShot;
-  if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) launchShot(bulletPrefap, *muzzle, statDamage());
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
   playShotSound(currentWeapon);
-  GUIController* gui = localPlayer() ? hero->gUIController.get() : nullptr;
+  Hud* gui = localPlayer() ? hero->gUIController.get() : nullptr;
   if (gui == nullptr || !gui->scoping) return;
   gui->ForceEndScope();
   stopRoutine(scopeBack_);
@@ -26,12 +26,12 @@ void SniperController::Fire() {
 Routine SniperController::ScopeBack() {
   co_await Seconds(kScopeBackShare * timeShot);
   const Character* hero = character.get();
-  GUIController* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
+  Hud* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
   if (gui != nullptr && gui->scoping) gui->ForceScope();
 }
 
 void SniperController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
   if (muzzle == nullptr || !character) return;
   launchShot(bulletPrefap, *muzzle, statDamage(), muzzle);
@@ -39,7 +39,7 @@ void SniperController::_Shoot() {
 
 void SniperController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

@@ -3,11 +3,11 @@
 // view and opens it again a little later, unless the player closed the scope meanwhile.
 // One weapon, no clip.
 
-#include "heroes/character_controller_m.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
-class SniperController : public CharacterControllerM {
+class SniperController : public HeroController {
  public:
   // The scope opens again this share of `timeShot` after a shot.
   static constexpr float kScopeBackShare = 0.6f;

@@ -1,7 +1,7 @@
 #include "heroes/classes/soldier_controller.h"
 
 #include "heroes/character.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "platform/animation.h"
 
 namespace skirmish {
@@ -10,7 +10,7 @@ void SoldierController::Fire() {
   const float now = static_cast<float>(world().time().time);
   if (now < timeNextShot || isReloading) return;
   timeNextShot = now + timeShot;
-  if (HeroRPC_Functions* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
+  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (GameObject* muzzle = shotPointFPS.get()) launchShot(bulletPrefap, *muzzle, statDamage(), muzzle);
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
   playShotSound(currentWeapon);
@@ -18,7 +18,7 @@ void SoldierController::Fire() {
 }
 
 void SoldierController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (shootPoints.empty() || !shootPoints.front()) return;
   const std::size_t flash = nextShootPoint >= 0 ? static_cast<std::size_t>(nextShootPoint) % shootPoints.size() : 0;
   launchShot(bulletPrefap, *shootPoints.front(), statDamage(), shootPoints[flash].get());
@@ -26,7 +26,7 @@ void SoldierController::_Shoot() {
 
 void SoldierController::Ultimate() {
   if (!canUltimate) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (!battleStarted()) Fun();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The Soldier: one weapon that fires single shots from a clip, each with a muzzle flash.
 
-#include "heroes/character_controller_m.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
-class SoldierController : public CharacterControllerM {
+class SoldierController : public HeroController {
  public:
   void _Shoot() override;
   void Fire() override;

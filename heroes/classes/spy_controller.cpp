@@ -4,7 +4,7 @@
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "heroes/mesh_materials.h"
 #include "match/arena_manager.h"
 #include "platform/animation.h"
@@ -25,7 +25,7 @@ std::vector<std::string> materialsOf(const MeshMaterials* mesh) {
 }  // namespace
 
 void SpyController::configure(ConfigReader& config) {
-  CharacterControllerM::configure(config);
+  HeroController::configure(config);
   config.component("damageManager", damageManager);
   config.get("throwMaterials", throwMaterials);
   config.get("botThrowMaterial", botThrowMaterial);
@@ -37,7 +37,7 @@ void SpyController::configure(ConfigReader& config) {
 }
 
 void SpyController::awake() {
-  CharacterControllerM::awake();
+  HeroController::awake();
   if (GameObject* knife = knifeFPS.get()) damageFPS = knife->getComponent<Damage>();
   knives_.bind(damageFPS, damageManager);
 }
@@ -53,7 +53,7 @@ bool SpyController::matchRunning() const {
 }
 
 void SpyController::StartRun() {
-  CharacterControllerM::StartRun();
+  HeroController::StartRun();
   Character* hero = character.get();
   if (hero == nullptr) return;
   knives_.arm(*hero, statDamage(), !hero->isROBOT);
@@ -79,7 +79,7 @@ void SpyController::Fire() {
   if (currentWeapon == kGun) {
     if (isReloading) return;
     timeNextShot = now + timeShot2;
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendShoot();
     if (GameObject* muzzle = shotPointFPS.get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor);
     if (Animator* a = currentAnimator()) a->setTrigger("Fire");
     useRound();
@@ -97,7 +97,7 @@ void SpyController::Fire() {
 }
 
 void SpyController::_Shoot() {
-  CharacterControllerM::_Shoot();
+  HeroController::_Shoot();
   if (currentWeapon == kKnife) {
     knives_.showThirdPerson(true);
     return;
@@ -109,7 +109,7 @@ void SpyController::_Shoot() {
 
 // Whatever weapon is selected by now: a switch may have come before the clip's end.
 void SpyController::_EndShoot() {
-  CharacterControllerM::_EndShoot();
+  HeroController::_EndShoot();
   knives_.showThirdPerson(false);
 }
 
@@ -121,14 +121,14 @@ void SpyController::SwitchWeapon(int index) {
   // The knife closes first: a copy's zone hangs under its body, where the switch would
   // not hide it.
   knives_.close(*this);
-  CharacterControllerM::SwitchWeapon(index);
+  HeroController::SwitchWeapon(index);
 }
 
 // --- invisibility
 
 void SpyController::Ultimate() {
   if (!canUltimate || dead() || !matchRunning()) return;
-  CharacterControllerM::Ultimate();
+  HeroController::Ultimate();
   if (canUltimate) return;  // the base kept it: nothing was used
   if (!battleStarted()) {
     Fun();
@@ -140,7 +140,7 @@ void SpyController::Ultimate() {
   ultimated = true;
   if (HealthController* h = health()) h->hided = true;
   if (mine()) {
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendSpyUltimate(true);
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendSpyUltimate(true);
   }
   if (localPlayer()) wear(FPSSkin, throwMaterials);
   wearInvisible(hero->isBot ? botThrowSet_ : throwMaterials, hero->isBot);
@@ -166,7 +166,7 @@ void SpyController::FinishUltimate() {
   if (hero == nullptr) return;
   if (HealthController* h = health()) h->hided = false;
   if (mine()) {
-    if (HeroRPC_Functions* rpc = hero->heroRPC_Functions.get()) rpc->SendSpyUltimate(false);
+    if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendSpyUltimate(false);
   }
   if (localPlayer()) wear(FPSSkin, FPSMaterials);
   wearOwnLook();

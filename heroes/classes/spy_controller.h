@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "heroes/character_controller_m.h"
 #include "heroes/classes/melee_zones.h"
+#include "heroes/hero_controller.h"
 
 namespace skirmish {
 
 class HealthController;
 class MeshMaterials;
 
-class SpyController : public CharacterControllerM {
+class SpyController : public HeroController {
  public:
   static constexpr int kKnife = 0;
   static constexpr int kGun = 1;

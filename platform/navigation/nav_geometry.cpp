@@ -4,7 +4,7 @@
 
 #include "platform/engine/world.h"
 #include "platform/navigation/nav_mesh_obstacle.h"
-#include "platform/physics/character_controller.h"
+#include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 
 namespace skirmish {
@@ -132,7 +132,7 @@ NavGeometry gatherNavGeometry(const World& world, LayerMask walkableLayers) {
   world.findObjectsOfType<Collider>(colliders);
   for (const Collider* c : colliders) {
     if (!c->isActiveAndEnabled() || c->isTrigger() || c->attachedRigidbody() != nullptr) continue;
-    if (dynamic_cast<const CharacterController*>(c) != nullptr) continue;
+    if (dynamic_cast<const CapsuleMover*>(c) != nullptr) continue;
     if ((walkableLayers & layerBit(c->gameObject().layer())) == 0) continue;
     geometry.addCollider(*c);
   }

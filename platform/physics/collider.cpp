@@ -7,7 +7,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/world.h"
 #include "platform/physics/bullet_scene.h"
-#include "platform/physics/character_controller.h"
+#include "platform/physics/capsule_mover.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -28,7 +28,7 @@ void Collider::setTrigger(bool trigger) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (dynamic_cast<const CharacterController*>(this) != nullptr) return nullptr;
+  if (dynamic_cast<const CapsuleMover*>(this) != nullptr) return nullptr;
   for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
     if (Rigidbody* body = t->gameObject().getComponent<Rigidbody>()) {
       return body->isActiveAndEnabled() ? body : nullptr;

@@ -51,7 +51,7 @@ class Collider : public Component {
   void setBounciness(float bounciness);
 
   // The enabled Rigidbody on this object or its nearest parent that has one; null for
-  // static geometry. A CharacterController is never part of a body.
+  // static geometry. A CapsuleMover is never part of a body.
   Rigidbody* attachedRigidbody() const;
   // The shape, scaled, and where its frame is in the world.
   ColliderShape worldShape() const;
@@ -75,7 +75,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   friend class ContactEvents;
   friend struct detail::BulletScene;
-  friend class CharacterController;
+  friend class CapsuleMover;
 
   Vec3 center_{0.0f};
   bool isTrigger_ = false;

@@ -1,7 +1,7 @@
 #include "platform/engine/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
-#include "platform/physics/character_controller.h"
+#include "platform/physics/capsule_mover.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
@@ -28,7 +28,7 @@ void registerPhysicsComponents(ComponentRegistry& registry) {
   registry.add<SphereCollider>("SphereCollider");
   registry.add<CapsuleCollider>("CapsuleCollider");
   registry.add<Rigidbody>("Rigidbody");
-  registry.add<CharacterController>("CharacterController");
+  registry.add<CapsuleMover>("CharacterController");
 }
 
 }  // namespace skirmish

@@ -5,7 +5,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/physics/bullet_scene.h"
-#include "platform/physics/character_controller.h"
+#include "platform/physics/capsule_mover.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
@@ -29,11 +29,11 @@ btTransform objectPose(const GameObject& o) {
   return btTransform(toBt(o.transform().rotation()), toBt(o.transform().position()));
 }
 
-bool isCharacter(const Collider& c) { return dynamic_cast<const CharacterController*>(&c) != nullptr; }
+bool isCharacter(const Collider& c) { return dynamic_cast<const CapsuleMover*>(&c) != nullptr; }
 
 bool kinematicBody(const Rigidbody& b) {
   // A character mover owns its object's pose; a body beside it only follows.
-  return b.isKinematic() || b.gameObject().getComponent<CharacterController>() != nullptr;
+  return b.isKinematic() || b.gameObject().getComponent<CapsuleMover>() != nullptr;
 }
 }  // namespace
 

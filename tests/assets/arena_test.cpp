@@ -165,7 +165,7 @@ TEST_P(ArenaTest, AHeroOnEverySpawnPointLandsOnItsFeet) {
     for (GameObject* p : childrenOf(team)) {
       GameObject* hero = world->instantiate(soldier.value(), p->transform().position(), p->transform().rotation());
       ASSERT_NE(hero, nullptr);
-      auto* mover = hero->getComponent<CharacterController>();
+      auto* mover = hero->getComponent<CapsuleMover>();
       ASSERT_NE(mover, nullptr);
       mover->move(Vec3(0.0f, -0.5f, 0.0f));
       EXPECT_TRUE(mover->isGrounded()) << team << "/" << p->name();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/types.h"
-#include "heroes/align_bones.h"
+#include "heroes/bone_follower.h"
 #include "tests/assets/asset_world.h"
 
 namespace skirmish::test {
@@ -57,7 +57,7 @@ TEST_P(HeroTemplateTest, StandsOnAHeroSizedCapsuleWithASwitchedOffDamageReceiver
   EXPECT_EQ(hero->name(), name) << "the template's root name is its resource name";
   EXPECT_EQ(hero->tag(), "Player");
 
-  auto* mover = hero->getComponent<CharacterController>();
+  auto* mover = hero->getComponent<CapsuleMover>();
   ASSERT_NE(mover, nullptr);
   EXPECT_GE(mover->height(), 1.8f);
   EXPECT_LE(mover->height(), 2.2f);
@@ -160,7 +160,7 @@ TEST(CosmeticTemplates, EveryHelmetAndItemOfTheCatalogueHasOne) {
     auto made = world->instantiate(path, Vec3(0.0f), kIdentityRotation);
     ASSERT_TRUE(made.ok()) << path << ": " << made.error();
     if (itemClass == "misc") {
-      EXPECT_NE(made.value()->getComponentInChildren<AlignBones>(true), nullptr) << path << " follows no bones";
+      EXPECT_NE(made.value()->getComponentInChildren<BoneFollower>(true), nullptr) << path << " follows no bones";
     }
     ++checked;
   }

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "heroes/align_bones.h"
-#include "heroes/animator_helper.h"
-#include "heroes/character_controller_m.h"
+#include "heroes/animation_event_relay.h"
+#include "heroes/bone_follower.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/fire_button_controller.h"
-#include "match/gui_controller.h"
+#include "heroes/hero_controller.h"
+#include "match/hud.h"
 #include "platform/realtime/network_view.h"
 #include "platform/ui.h"
 #include "tests/heroes/hero_room.h"
@@ -18,12 +18,12 @@ namespace skirmish::test {
 namespace {
 
 // Counts the owner's shots; its ultimate is that of a hero without an effect.
-class CountingController : public CharacterControllerM {
+class CountingController : public HeroController {
  public:
   void Fire() override { ++fired; }
   void Ultimate() override {
     if (!canUltimate) return;
-    CharacterControllerM::Ultimate();
+    HeroController::Ultimate();
     if (!ArenaManager::instan(world())->startedGame) Fun();
   }
   int fired = 0;
@@ -55,14 +55,14 @@ class ControlInRoom : public ::testing::Test {
 
 TEST_F(ControlInRoom, OnlyATwoWeaponHeroSwitchesToWeaponOneAndSaysSo) {
   int seen[3] = {};
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     Character* mine = e.character();
     Character* theirs = heroOf(match.world(1), e.playerID());
     if (mine == nullptr || theirs == nullptr || !mine->isMine() || mine->isROBOT) continue;
     switchLog.clear();
     theirs->view->handle<int>(*theirs, "RPC_SwitchWeapon",
                               [this](int w, const MessageInfo&) { switchLog.push_back(w); });
-    CharacterControllerM& c = *mine->characterController;
+    HeroController& c = *mine->characterController;
     const bool twoWeapons = c.FPSVisuals.size() == 2;
     ++seen[c.FPSVisuals.size()];
     c.SwitchWeapon(1);
@@ -121,7 +121,7 @@ TEST_F(ControlInRoom, TheUltimateBeforeTheBattleOnlyDancesWithATenSecondCooldown
   c.Ultimate();
   EXPECT_TRUE(c.dancing);
   EXPECT_FALSE(c.canUltimate);
-  GUIController& gui = *hero->gUIController;
+  Hud& gui = *hero->gUIController;
   EXPECT_TRUE(gui.hideUltimateButton->activeSelf()) << "the button is covered while it cools down";
   EXPECT_EQ(gui.txtTimeUltimate->text(), "9");
   c.Ultimate();  // still cooling down
@@ -134,8 +134,8 @@ TEST_F(ControlInRoom, TheUltimateBeforeTheBattleOnlyDancesWithATenSecondCooldown
 }
 
 TEST_F(ControlInRoom, TheThirdPersonViewCoversTheControlsAndClosesAnOpenScope) {
-  CharacterControllerM& c = *hero->characterController;
-  GUIController& gui = *hero->gUIController;
+  HeroController& c = *hero->characterController;
+  Hud& gui = *hero->gUIController;
   ASSERT_TRUE(hero->FPSMode);
   gui.scoping = true;
   gui.sniperScope->setActive(true);
@@ -195,7 +195,7 @@ TEST_F(ControlInRoom, CopiesAimAtTheOwnersAimPointHoweverItWasMoved) {
 TEST_F(ControlInRoom, DanceSixReplacesTheMusicAndRestartsItOnlyWhenMusicIsOn) {
   ArenaManager& a = arena(match.world(0));
   ASSERT_TRUE(a.audioSource && a.gUIController);
-  CharacterControllerM& c = *hero->characterController;
+  HeroController& c = *hero->characterController;
   for (bool musicOn : {false, true}) {
     a.gUIController->offMusic = !musicOn;
     if (musicOn) a.audioSource->play();
@@ -211,7 +211,7 @@ TEST_F(ControlInRoom, DanceSixReplacesTheMusicAndRestartsItOnlyWhenMusicIsOn) {
 }
 
 // Counts the third-person shots made on this client.
-class ShotCounter : public CharacterControllerM {
+class ShotCounter : public HeroController {
  public:
   void _Shoot() override { ++shots; }
   int shots = 0;
@@ -225,21 +225,21 @@ TEST_F(ControlInRoom, ACopyMakesAtMostThirtyShotsASecondHoweverManyAreAsked) {
     onCopy.Shoot();
     onOwner.Shoot();
   }
-  EXPECT_EQ(onCopy.shots, CharacterControllerM::kCopyShotsPerSecond);
+  EXPECT_EQ(onCopy.shots, HeroController::kCopyShotsPerSecond);
   EXPECT_EQ(onOwner.shots, 100) << "the owner's own events are not bounded";
   match.sim().runFor(1.0);
   for (int i = 0; i < 100; ++i) onCopy.Shoot();
-  EXPECT_EQ(onCopy.shots, 2 * CharacterControllerM::kCopyShotsPerSecond) << "a new second, a new allowance";
+  EXPECT_EQ(onCopy.shots, 2 * HeroController::kCopyShotsPerSecond) << "a new second, a new allowance";
 }
 
 // On a copy, whose third-person model plays the attack clips.
 TEST_F(ControlInRoom, TheCloseAttackEventOpensTheNearZoneForAnInstant) {
-  CharacterControllerM& c = *copy->characterController;
+  HeroController& c = *copy->characterController;
   GameObject& zone = match.world(1).createObject("NearZone");
   zone.transform().setParent(&copy->transform());
   c.damageNear = &zone.addComponent<Damage>();
   zone.setActive(false);
-  auto* relay = copy->TPS->getComponent<AnimatorHelper>();
+  auto* relay = copy->TPS->getComponent<AnimationEventRelay>();
   ASSERT_NE(relay, nullptr);
   ASSERT_TRUE(relay->invokeMethod("ActiveDamageNear"));
   EXPECT_TRUE(zone.activeSelf());
@@ -275,7 +275,7 @@ class WornItems : public ::testing::TestWithParam<WornCase> {};
 TEST_P(WornItems, OnlyKnownItemsInsideTheirFoldersAreWorn) {
   const WornCase& c = GetParam();
   HeroStage stage;
-  CharacterControllerM& controller = *stage.hero->characterController;
+  HeroController& controller = *stage.hero->characterController;
   GameObject& helmetPos = *stage.hero->characterStat->helmetPos;
   controller.WearHelmet(c.helmet);
   controller.WearMisc(c.misc);
@@ -284,7 +284,7 @@ TEST_P(WornItems, OnlyKnownItemsInsideTheirFoldersAreWorn) {
   EXPECT_EQ(controller.alignBones.alive(), c.worn);
   if (!c.worn) return;
   EXPECT_EQ(helmetPos.transform().child(0).gameObject().name(), c.helmet);
-  const AlignBones& follower = *controller.alignBones;
+  const BoneFollower& follower = *controller.alignBones;
   EXPECT_EQ(follower.pairedBones(), 4u) << "Hips, Spine, Spine1 and Spine2 follow the hero's";
   const Vec3 heroSpine = findBelow(*stage.hero->characterStat->bone, "Spine2")->transform().position();
   EXPECT_NEAR(glm::distance(findBelow(follower.gameObject(), "Spine2")->transform().position(), heroSpine), 0.0f,

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
+#include "heroes/hero_controller.h"
 #include "heroes/mesh_materials.h"
 #include "platform/animation.h"
 #include "tests/heroes/hero_room.h"
@@ -31,7 +31,7 @@ class HealthInRoom : public ::testing::Test {
 
   PlayerId enemyOf(World& world, PlayerId id) { return test::firstOnTeam(world, heroOf(world, id)->enemyTeam); }
   const PlayerRecord& recordOn(int client, PlayerId id) {
-    return *MatchProperties::instance(match.world(client))->record(id);
+    return *MatchRoster::instance(match.world(client))->record(id);
   }
   bool backEverywhere(PlayerId id) {
     for (int i = 0; i < kClients; ++i) {
@@ -58,7 +58,7 @@ class HealthInBattle : public HealthInRoom {
 // Client 1's player is a Pyro, a killer whose kind of damage is not 0.
 class HealthWithAPyro : public HealthInRoom {
  protected:
-  void prepare() override { GameManagerAll::instan(match.world(1))->user.character_use = kPyro; }
+  void prepare() override { RunState::instan(match.world(1))->user.character_use = kPyro; }
 };
 
 TEST_F(HealthInRoom, TheOwnerDecidesAHitAndDeathAndEveryClientCreditsThem) {
@@ -67,7 +67,7 @@ TEST_F(HealthInRoom, TheOwnerDecidesAHitAndDeathAndEveryClientCreditsThem) {
   const Team enemy = victim->enemyTeam;
   PlayerId attacker = kNoPlayer;
   PlayerId mate = kNoPlayer;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     if (e.team() == enemy && attacker == kNoPlayer) attacker = e.playerID();
     if (e.team() == victim->team && e.playerID() != 0 && mate == kNoPlayer) mate = e.playerID();
   }
@@ -89,7 +89,7 @@ TEST_F(HealthInRoom, TheOwnerDecidesAHitAndDeathAndEveryClientCreditsThem) {
   match.sim().runFor(0.5);
   EXPECT_TRUE(copy->death);
   for (int i = 0; i < 2; ++i) {
-    const MatchProperties* r = MatchProperties::instance(match.world(i));
+    const MatchRoster* r = MatchRoster::instance(match.world(i));
     EXPECT_EQ(r->record(0)->deaths, 1) << "client " << i;
     EXPECT_EQ(r->record(attacker)->kill, 1) << "client " << i;
   }
@@ -102,7 +102,7 @@ TEST_F(HealthInRoom, TheKillZoneCountsTheVictimsDeathAndNoKill) {
   hero->healthController->Death(hero->playerID);  // a falling corpse dies once
   match.sim().runFor(0.5);
   for (int i = 0; i < 2; ++i) {
-    const PlayerRecord* rec = MatchProperties::instance(match.world(i))->record(0);
+    const PlayerRecord* rec = MatchRoster::instance(match.world(i))->record(0);
     EXPECT_EQ(rec->deaths, 1) << "client " << i;
     EXPECT_EQ(rec->kill, 0) << "client " << i;
   }
@@ -151,8 +151,8 @@ TEST_F(HealthInBattle, TheLocalPlayerDiesInThirdPersonAndComesBackInFirst) {
 // walking speed, and no briefcase.
 TEST_F(HealthInBattle, ARespawnRearmsRestoresTheSpeedAndDropsTheBriefcase) {
   PlayerId bot = kNoPlayer;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
-    const CharacterControllerM* c = e.character()->characterController.get();
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
+    const HeroController* c = e.character()->characterController.get();
     if (e.character()->isBot && e.character()->isMine() && c->FPSVisuals.size() >= 2 && bot == kNoPlayer) {
       bot = e.playerID();
     }
@@ -165,7 +165,7 @@ TEST_F(HealthInBattle, ARespawnRearmsRestoresTheSpeedAndDropsTheBriefcase) {
   for (const PlayerId id : {bot, PlayerId{1}}) {
     for (int i = 0; i < kClients; ++i) {
       Character* hero = heroOf(match.world(i), id);
-      CharacterControllerM& control = *hero->characterController;
+      HeroController& control = *hero->characterController;
       movementOf(*hero)->speed = 1.0f;
       control.isHoldVali = true;
       ASSERT_FALSE(control.valiVisuals.empty());
@@ -181,7 +181,7 @@ TEST_F(HealthInBattle, ARespawnRearmsRestoresTheSpeedAndDropsTheBriefcase) {
     for (int i = 0; i < kClients; ++i) {
       SCOPED_TRACE("player " + std::to_string(id) + " on client " + std::to_string(i));
       Character* hero = heroOf(match.world(i), id);
-      const CharacterControllerM& control = *hero->characterController;
+      const HeroController& control = *hero->characterController;
       if (id == bot) {
         EXPECT_EQ(control.currentWeapon, botWeapon);
       }
@@ -216,7 +216,7 @@ TEST_F(HealthWithAPyro, AKillerWhoLeftKillsAsItWas) {
   ASSERT_EQ(pyro->damageType, 3);
   const std::string line = "Killed by " + pyro->characterName + " (" + pyro->heroName + ")";
   match.sim().client(1).leaveRoom();
-  ASSERT_TRUE(match.sim().runUntil([&] { return MatchProperties::instance(match.world(0))->entry(1)->gone(); }, 5.0));
+  ASSERT_TRUE(match.sim().runUntil([&] { return MatchRoster::instance(match.world(0))->entry(1)->gone(); }, 5.0));
   Character* hero = heroOf(match.world(0), 0);
   hero->healthController->Death(1);
   EXPECT_TRUE(hero->death);
@@ -228,7 +228,7 @@ TEST_F(HealthWithAPyro, AKillerWhoLeftKillsAsItWas) {
 
 TEST_F(HealthInRoom, TheCountdownWritesBeforeShowingAndHidesKilledByAfterItsOwnFourSeconds) {
   Character* hero = heroOf(match.world(0), 0);
-  GUIController& gui = *hero->gUIController;
+  Hud& gui = *hero->gUIController;
   ArenaManager& a = arena(match.world(0));
   HealthController& health = *hero->healthController;
   const int length = a.maxTimeRespawn;
@@ -251,9 +251,9 @@ TEST_F(HealthInRoom, TheCountdownWritesBeforeShowingAndHidesKilledByAfterItsOwnF
 }
 
 TEST_F(HealthInRoom, AHeroWithoutAPanelWritesIntoNone) {
-  GUIController& gui = *GUIController::instan(match.world(0));
+  Hud& gui = *Hud::instan(match.world(0));
   PlayerId bot = kNoPlayer;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     if (e.character()->isBot && e.character()->isMine() && bot == kNoPlayer) bot = e.playerID();
   }
   Character* hero = heroOf(match.world(0), bot);
@@ -286,7 +286,7 @@ class ImpostorPainting : public HealthInRoom, public ::testing::WithParamInterfa
 
 TEST_P(ImpostorPainting, TheLocalImpostorSeesEveryImpostorInBlue) {
   PlayerId other = kNoPlayer;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     if (e.team() == kTeamRed && e.playerID() > 1 && other == kNoPlayer) other = e.playerID();
   }
   ASSERT_NE(other, kNoPlayer);

@@ -8,11 +8,11 @@
 
 #include "bots/ai_controller_base.h"
 #include "heroes/cage_controller.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/damage.h"
+#include "heroes/damage_receiver.h"
+#include "heroes/hero_controller.h"
 #include "heroes/mesh_materials.h"
-#include "heroes/take_damage.h"
-#include "match/arena_rpc_functions.h"
+#include "match/arena_messages.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
@@ -56,7 +56,7 @@ class HeroesInRoom : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(match.meet());
-    GameManagerAll* gm = GameManagerAll::instan(match.world(0));
+    RunState* gm = RunState::instan(match.world(0));
     gm->user.helmet = "Crown";
     gm->user.misc = "Scarf";
     match.start();
@@ -106,7 +106,7 @@ TEST_F(HeroesInRoom, AHitZoneHurtsOnlyWhereTheVictimIsOwnedAndTheOthersFollow) {
   match.sim().runFor(0.5);
   for (int i = 0; i < kNetworkClients; ++i) {
     EXPECT_FLOAT_EQ(healthOn(i, victim), full - 30.0f) << "client " << i << ": one hit, counted once";
-    EXPECT_FLOAT_EQ(MatchProperties::instance(match.world(i))->record(enemy)->damage, 30.0f) << "client " << i;
+    EXPECT_FLOAT_EQ(MatchRoster::instance(match.world(i))->record(enemy)->damage, 30.0f) << "client " << i;
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(HeroesInRoom, ALateJoinerLearnsEveryHerosIdentityColoursAndCosmetics) {
   ASSERT_TRUE(match.sim().join(late, "match"));
   ASSERT_TRUE(match.sim().runUntil([&] { return test::rosterComplete(match, late + 1, kHeroes); }, 60.0));
   match.sim().runFor(1.0);
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     const Character* there = e.character();
     const Character* here = heroOf(match.world(late), e.playerID());
     ASSERT_NE(here, nullptr) << "player " << e.playerID();
@@ -126,13 +126,13 @@ TEST_F(HeroesInRoom, ALateJoinerLearnsEveryHerosIdentityColoursAndCosmetics) {
     EXPECT_EQ(here->team, there->team);
     EXPECT_EQ(here->skinned->materials(), there->skinned->materials()) << here->characterName;
   }
-  const CharacterControllerM* worn = heroOf(match.world(late), 0)->characterController.get();
+  const HeroController* worn = heroOf(match.world(late), 0)->characterController.get();
   ASSERT_NE(worn, nullptr);
   EXPECT_EQ(worn->helmet(), "Crown");
   EXPECT_EQ(worn->misc(), "Scarf");
   // Bots are bound there too, through the buffered RPC_SetParent.
   int bots = 0;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     if (!e.character()->isBot) continue;
     ++bots;
     const Character* here = heroOf(match.world(late), e.playerID());
@@ -181,7 +181,7 @@ struct BadMessage {
 TEST_F(HeroesInRoom, SpoofedOrBadHeroMessagesChangeNothing) {
   const PlayerId enemy = test::firstOnTeam(match.world(0), heroOf(match.world(0), 0)->enemyTeam);
   int botView = 0;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     const Transform* parent = e.character()->isBot ? e.character()->transform().parent() : nullptr;
     if (parent != nullptr && botView == 0) botView = parent->gameObject().getComponent<NetworkView>()->viewId();
   }
@@ -217,7 +217,7 @@ TEST_F(HeroesInRoom, SpoofedOrBadHeroMessagesChangeNothing) {
                      h->playerID,
                      h->isBot,
                      h->characterController->currentWeapon,
-                     MatchProperties::instance(match.world(client))->characters().size()};
+                     MatchRoster::instance(match.world(client))->characters().size()};
   };
   for (const BadMessage& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,7 +245,7 @@ TEST_F(HeroesInRoom, AZoneOfATeammateOrOfTheVictimItselfHurtsNobody) {
     match.sim().runFor(0.5);
     for (int i = 0; i < kNetworkClients; ++i) {
       EXPECT_EQ(healthOn(i, victim), full) << "client " << i;
-      EXPECT_EQ(MatchProperties::instance(match.world(i))->record(attacker)->damage, 0.0f) << "client " << i;
+      EXPECT_EQ(MatchRoster::instance(match.world(i))->record(attacker)->damage, 0.0f) << "client " << i;
     }
   }
 }
@@ -261,7 +261,7 @@ TEST_F(HeroesInRoom, ASecondHeroWithATakenPlayerIdGoesOnEveryClient) {
   match.sim().runFor(1.0);
   for (int i = 0; i < kNetworkClients; ++i) {
     EXPECT_EQ(match.sim().client(i).findView(view), nullptr) << "client " << i;
-    EXPECT_EQ(MatchProperties::instance(match.world(i))->characters().size(), static_cast<std::size_t>(kHeroes));
+    EXPECT_EQ(MatchRoster::instance(match.world(i))->characters().size(), static_cast<std::size_t>(kHeroes));
   }
   EXPECT_EQ(heroOf(match.world(1), 1), first);
 }
@@ -269,7 +269,7 @@ TEST_F(HeroesInRoom, ASecondHeroWithATakenPlayerIdGoesOnEveryClient) {
 TEST_F(HeroesInRoom, TheKillZoneTakesPlayersAndSparesBots) {
   const PlayerId player = 1;
   PlayerId bot = kNoPlayer;
-  for (const RosterEntry& e : MatchProperties::instance(match.world(0))->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(match.world(0))->characters()) {
     if (e.character()->isBot && bot == kNoPlayer) bot = e.playerID();
   }
   ASSERT_NE(bot, kNoPlayer);
@@ -285,7 +285,7 @@ TEST_F(HeroesInRoom, TheKillZoneTakesPlayersAndSparesBots) {
   for (int i = 0; i < kNetworkClients; ++i) {
     EXPECT_FALSE(heroOf(match.world(i), bot)->death) << "client " << i;
     EXPECT_TRUE(heroOf(match.world(i), player)->death) << "client " << i;
-    const PlayerRecord* rec = MatchProperties::instance(match.world(i))->record(player);
+    const PlayerRecord* rec = MatchRoster::instance(match.world(i))->record(player);
     EXPECT_EQ(rec->deaths, 1);
     EXPECT_EQ(rec->kill, 0);
   }
@@ -351,7 +351,7 @@ TEST_P(ImpostorChoice, TheMasterNamesTheRightNumberAsAnIdList) {
   match.start();
   ASSERT_TRUE(
       match.sim().runUntil([&] { return test::rosterComplete(match, kNetworkClients, kNetworkClients); }, 60.0));
-  ArenaRPC_Functions* listener = ArenaRPC_Functions::instance(match.world(1));
+  ArenaMessages* listener = ArenaMessages::instance(match.world(1));
   listener->view()->setHandler(*listener, "RPC_SetImposter", [&](std::span<const NetArg> args, const MessageInfo&) {
     if (args.size() == 1 && std::holds_alternative<std::string_view>(args[0])) {
       lists.emplace_back(std::get<std::string_view>(args[0]));

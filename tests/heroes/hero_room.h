@@ -10,13 +10,13 @@ namespace skirmish::test {
 
 // This client's copy of the hero with that player id.
 inline Character* heroOf(World& world, PlayerId id) {
-  const MatchProperties* roster = MatchProperties::instance(world);
+  const MatchRoster* roster = MatchRoster::instance(world);
   return roster != nullptr ? roster->getCharacter(id) : nullptr;
 }
 
 // The first hero of the roster on `team`, other than `except`.
 inline PlayerId firstOnTeam(World& world, Team team, PlayerId except = kNoPlayer) {
-  for (const RosterEntry& e : MatchProperties::instance(world)->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(world)->characters()) {
     if (e.team() == team && e.playerID() != except) return e.playerID();
   }
   return kNoPlayer;
@@ -25,7 +25,7 @@ inline PlayerId firstOnTeam(World& world, Team team, PlayerId except = kNoPlayer
 // Every client of `match` holds `heroes` heroes.
 inline bool rosterComplete(RoomMatch& match, int clients, std::size_t heroes) {
   for (int i = 0; i < clients; ++i) {
-    const MatchProperties* r = MatchProperties::instance(match.world(i));
+    const MatchRoster* r = MatchRoster::instance(match.world(i));
     if (r == nullptr || r->characters().size() < heroes) return false;
   }
   return true;

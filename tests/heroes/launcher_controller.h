@@ -6,25 +6,25 @@
 #include <string>
 
 #include "heroes/character.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
-#include "heroes/hero_rpc_functions.h"
-#include "heroes/projectiles/bullet_controller.h"
-#include "heroes/projectiles/demoman_nade_controller.h"
+#include "heroes/hero_controller.h"
+#include "heroes/hero_messages.h"
+#include "heroes/projectiles/grenade.h"
+#include "heroes/projectiles/projectile.h"
 #include "platform/realtime/network_view.h"
 
 namespace skirmish::test {
 
-class LauncherController : public CharacterControllerM {
+class LauncherController : public HeroController {
  public:
   enum class Kind { Rocket, Grenade };
 
   // Takes over from the template's controller on this copy of the hero; a copy replays
   // the owner's shots (RPC_Shoot) through it.
   static LauncherController& install(Character& hero) {
-    const CharacterControllerM& old = *hero.characterController;
+    const HeroController& old = *hero.characterController;
     auto& launcher = hero.gameObject().addComponent<LauncherController>();
     launcher.shootPoints = old.shootPoints;
     launcher.shotPointFPS = old.shotPointFPS;
@@ -41,7 +41,7 @@ class LauncherController : public CharacterControllerM {
     character->heroRPC_Functions->SendShoot();
   }
   void _Shoot() override {
-    CharacterControllerM::_Shoot();
+    HeroController::_Shoot();
     launch(*shootPoints.front());
   }
 
@@ -57,13 +57,13 @@ class LauncherController : public CharacterControllerM {
     if (kind == Kind::Rocket) {
       auto made = world().instantiate("Projectiles/Rocket", from, facing);
       if (!made) return;
-      Damage& record = *made.value()->getComponent<BulletController>()->damageManager;
+      Damage& record = *made.value()->getComponent<Projectile>()->damageManager;
       record.SetAttacker(*character);
       record.damage = damage;
       return;
     }
     auto made = world().instantiate("Projectiles/Grenade", from, facing);
-    if (made) made.value()->getComponent<DemomanNadeController>()->SetupNade(*character, damage);
+    if (made) made.value()->getComponent<Grenade>()->SetupNade(*character, damage);
   }
 };
 

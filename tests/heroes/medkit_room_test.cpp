@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "heroes/medkit_controller.h"
 #include "tests/heroes/hero_room.h"
 
@@ -109,7 +109,7 @@ TEST_F(MedkitsInRoom, AClientJoiningAfterTheTakerLeftSeesItGone) {
   match.sim().client(late).setAutomaticallySyncScene(true);
   test::prepareMatch(match.world(late), match.actors(), 0, 300);
   ASSERT_TRUE(match.sim().join(late, "match"));
-  ASSERT_TRUE(match.sim().runUntil([&] { return MatchProperties::instance(match.world(late)) != nullptr; }, 60.0));
+  ASSERT_TRUE(match.sim().runUntil([&] { return MatchRoster::instance(match.world(late)) != nullptr; }, 60.0));
   match.sim().runFor(1.0);
   EXPECT_EQ(kinds(late), kinds(0));
   EXPECT_EQ(kinds(late)[static_cast<std::size_t>(place)], -1);

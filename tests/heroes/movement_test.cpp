@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "heroes/aim_solver.h"
 #include "heroes/damage.h"
 #include "heroes/movement.h"
 #include "heroes/projectiles/bullet.h"
-#include "heroes/projectiles/bullet_controller.h"
-#include "heroes/projectiles/demoman_nade_controller.h"
-#include "heroes/tps_look_at.h"
+#include "heroes/projectiles/grenade.h"
+#include "heroes/projectiles/projectile.h"
 #include "platform/animation.h"
 #include "platform/ui.h"
 #include "tests/heroes/hero_stage.h"
@@ -119,10 +119,10 @@ TEST(MovementEndGame, AfterTheMatchNoHeroMovesLooksOrJumps) {
 }
 
 // Fires a rocket from `from` along `direction` for the stage's hero.
-BulletController* fireRocket(HeroStage& stage, Vec3 from, Vec3 direction) {
+Projectile* fireRocket(HeroStage& stage, Vec3 from, Vec3 direction) {
   auto made = stage.world->instantiate("Projectiles/Rocket", from, lookRotation(direction, kForward));
   if (!made) return nullptr;
-  auto* rocket = made.value()->getComponent<BulletController>();
+  auto* rocket = made.value()->getComponent<Projectile>();
   rocket->damageManager->SetAttacker(*stage.hero);
   rocket->damageManager->damage = 50.0f;
   return rocket;
@@ -145,7 +145,7 @@ TEST_P(RocketJump, ABlastNearTheShootersFeetLiftsHim) {
   addBox(*stage.world, "FarWall", Vec3(0.0f, 1.0f, 12.0f), Vec3(8.0f, 6.0f, 1.0f), 0);
   ASSERT_TRUE(stage.land());
   stage.hero->isBot = c.bot;
-  Ref<BulletController> rocket = fireRocket(stage, c.from, c.direction);
+  Ref<Projectile> rocket = fireRocket(stage, c.from, c.direction);
   ASSERT_TRUE(rocket);
   for (int i = 0; i < 120 && rocket; ++i) stage.world->step();
   ASSERT_FALSE(rocket) << "the rocket struck something";
@@ -172,7 +172,7 @@ TEST(Grenade, AWallSendsItBackWithoutSettingItOffAndTheFuseEndsItOnce) {
   ASSERT_TRUE(stage.land());
   auto made = stage.world->instantiate("Projectiles/Grenade", Vec3(0.0f, 1.5f, 1.0f), kIdentityRotation);
   ASSERT_TRUE(made);
-  Ref<DemomanNadeController> nade = made.value()->getComponent<DemomanNadeController>();
+  Ref<Grenade> nade = made.value()->getComponent<Grenade>();
   nade->SetupNade(*stage.hero, 40.0f);
   stage.world->runFor(2.5);
   ASSERT_TRUE(nade);
@@ -205,7 +205,7 @@ TEST_P(GrenadeTouch, OnlyAnEnemySetsItOffAndOnlyOnce) {
   touched.team = GetParam().enemy ? 1 - stage.hero->team : stage.hero->team;
   auto made = stage.world->instantiate("Projectiles/Grenade", Vec3(0.0f, 1.0f, 0.8f), kIdentityRotation);
   ASSERT_TRUE(made);
-  Ref<DemomanNadeController> nade = made.value()->getComponent<DemomanNadeController>();
+  Ref<Grenade> nade = made.value()->getComponent<Grenade>();
   nade->SetupNade(*stage.hero, 40.0f);
   stage.world->runFor(1.0);
   ASSERT_TRUE(nade);
@@ -236,10 +236,10 @@ TEST(StraightShot, LastsItsLifeInTheOpenAndPassesThroughAnotherShot) {
   auto shoot = [&](Vec3 from, Vec3 direction) {
     auto made = stage.world->instantiate("Projectiles/Shot", from, lookRotation(direction, kForward));
     EXPECT_TRUE(made);
-    return made ? Ref<BulletController>(made.value()->getComponent<BulletController>()) : Ref<BulletController>();
+    return made ? Ref<Projectile>(made.value()->getComponent<Projectile>()) : Ref<Projectile>();
   };
-  Ref<BulletController> east = shoot(Vec3(-20.0f, 30.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f));
-  Ref<BulletController> west = shoot(Vec3(20.0f, 30.0f, 0.0f), Vec3(-1.0f, 0.0f, 0.0f));
+  Ref<Projectile> east = shoot(Vec3(-20.0f, 30.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f));
+  Ref<Projectile> west = shoot(Vec3(20.0f, 30.0f, 0.0f), Vec3(-1.0f, 0.0f, 0.0f));
   const float life = east->timeLife;
   stage.world->runFor(0.5);  // they crossed halfway
   ASSERT_TRUE(east && west) << "shots do not stop each other";
@@ -309,7 +309,7 @@ TEST(AimSolver, BendsTheSpineTowardsTheTargetAsBoneByBoneTurningWould) {
   HeroStage stage;
   GameObject& tps = *stage.hero->TPS;
   tps.getComponent<Animator>()->setEnabled(false);  // the pose stays as the solver leaves it
-  auto& solver = *tps.getComponent<TPSLookAt>();
+  auto& solver = *tps.getComponent<AimSolver>();
   Transform& goal = solver.target->transform();
   goal.setPosition(stage.hero->transform().position() + Vec3(4.0f, 6.0f, 10.0f));
   const Transform& muzzle = solver.aim->transform();

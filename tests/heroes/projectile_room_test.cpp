@@ -26,7 +26,7 @@ class ProjectilesInRoom : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(match.meet());
-    for (int i = 0; i < 2; ++i) GameManagerAll::instan(match.world(i))->user.team = i;  // enemies
+    for (int i = 0; i < 2; ++i) RunState::instan(match.world(i))->user.team = i;  // enemies
     match.start();
     ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, 2, 10); }, 60.0));
     for (int i = 0; i < 2; ++i) {
@@ -65,7 +65,7 @@ class ProjectilesInRoom : public ::testing::Test {
     match.sim().runFor(seconds);
   }
   float damageCredit(int client) {
-    return MatchProperties::instance(match.world(client))->record(shooter->playerID)->damage;
+    return MatchRoster::instance(match.world(client))->record(shooter->playerID)->damage;
   }
 
   RoomMatch match{{.clients = 2, .mode = 0, .matchTime = 300}};

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "heroes/cage_controller.h"
-#include "heroes/character_drop_controller.h"
-#include "heroes/check_cage.h"
+#include "heroes/cage_placer.h"
+#include "heroes/ejected_body.h"
 #include "heroes/item_pick_up.h"
 #include "heroes/ragdoll.h"
-#include "match/time_counter.h"
+#include "match/match_clock.h"
 #include "platform/animation.h"
 #include "platform/ui.h"
 #include "tests/platform/physics/physics_fixture.h"
@@ -39,7 +39,7 @@ class WorldPieces : public ::testing::Test {
     world.setFixedDeltaTime(test::kStep);
     addAnimation(world);
     ui::addUi(world);
-    world.createObject("Clock").addComponent<TimeCounter>().StartCountTime();
+    world.createObject("Clock").addComponent<MatchClock>().StartCountTime();
   }
   void runFor(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / test::kStep + 0.5f); ++i) world.step(test::kStep);
@@ -85,12 +85,12 @@ TEST_F(WorldPieces, ACageWearsOutInItsTimeAndCountsTimeAwayFromTheApp) {
 }
 
 TEST_F(WorldPieces, APlacedCageSlidesSidewaysOffAnotherCageThenShows) {
-  solidBox("OtherCage", Vec3(0.0f, 1.0f, 0.0f), Vec3(2.0f), CheckCage::kCageLayer);
+  solidBox("OtherCage", Vec3(0.0f, 1.0f, 0.0f), Vec3(2.0f), CagePlacer::kCageLayer);
   GameObject& hero = world.createObject("Hero");
   hero.transform().setPosition(Vec3(0.8f, 0.3f, 0.0f));
   hero.transform().setRotation(quatFromEuler(Vec3(0.0f, 90.0f, 0.0f)));
   hero.addComponent<Rigidbody>().setKinematic(true);
-  GameObject& check = world.createObject("CheckCage", &hero.transform());
+  GameObject& check = world.createObject("CagePlacer", &hero.transform());
   check.transform().setLocalPosition(Vec3(0.0f, 0.7f, 0.0f));
   auto& box = check.addComponent<BoxCollider>();
   box.setSize(Vec3(1.8f));
@@ -98,7 +98,7 @@ TEST_F(WorldPieces, APlacedCageSlidesSidewaysOffAnotherCageThenShows) {
   box.setEnabled(false);
   CageController& placed = cage(10.0f);
   placed.gameObject().setActive(false);
-  auto& checker = check.addComponent<CheckCage>();
+  auto& checker = check.addComponent<CagePlacer>();
   checker.boxCollider = box;
   checker.character = hero;
   checker.cageController = placed;
@@ -166,7 +166,7 @@ TEST_F(WorldPieces, AnEjectedBodyFliesBackDropsOnItsFirstHitAndGoes) {
   body.setUseGravity(false);
   auto& animator = drop.addComponent<Animator>();
   ASSERT_TRUE(animator.setController("animators/heroes/Soldier_TPS.json"));
-  auto& controller = drop.addComponent<CharacterDropController>();
+  auto& controller = drop.addComponent<EjectedBody>();
   controller.mBody = body;
   controller.animator = animator;
   Ref<GameObject> handle = drop;

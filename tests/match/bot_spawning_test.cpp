@@ -20,7 +20,7 @@ using test::RoomMatch;
 // Player id -> team, as this client's roster holds it.
 std::map<PlayerId, Team> rosterTeams(World& world) {
   std::map<PlayerId, Team> out;
-  for (const RosterEntry& e : MatchProperties::instance(world)->characters()) out[e.playerID()] = e.team();
+  for (const RosterEntry& e : MatchRoster::instance(world)->characters()) out[e.playerID()] = e.team();
   return out;
 }
 
@@ -34,7 +34,7 @@ std::set<PlayerId> ownBotIds(World& world) {
 }
 
 std::size_t rosterSize(World& world) {
-  const MatchProperties* roster = MatchProperties::instance(world);
+  const MatchRoster* roster = MatchRoster::instance(world);
   return roster != nullptr ? roster->characters().size() : 0;
 }
 
@@ -45,7 +45,7 @@ TEST(BotSpawning, AMissingPlayersHeroLeavesEveryClientWithTheSameBotIds) {
   RoomMatch room({.clients = 3, .mode = 0, .matchTime = 300});
   ASSERT_TRUE(room.meet());
   room.sim().client(2).setAutomaticallySyncScene(false);
-  for (int i = 0; i < 2; ++i) GameManagerAll::instan(room.world(i))->user.team = kTeamRed;
+  for (int i = 0; i < 2; ++i) RunState::instan(room.world(i))->user.team = kTeamRed;
   room.start();
   // 20 s for the player who never loads, 10 s for its hero at the master, 10 s at B.
   room.sim().runUntil([&] { return rosterSize(room.world(0)) >= 8 && rosterSize(room.world(1)) >= 8; }, 60.0);
@@ -65,7 +65,7 @@ TEST(BotSpawning, AClientMissingFromTheRoomsActorsSpawnsAtPointZeroWithoutBotsAn
   RoomMatch room({.clients = 2, .mode = 0, .matchTime = 300});
   ASSERT_TRUE(room.meet());
   World& stray = room.world(1);
-  GameManagerAll::instan(stray)->roomActors = {room.actors()[0]};
+  RunState::instan(stray)->roomActors = {room.actors()[0]};
   auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
   stray.log().sinks().push_back(lines);
   stray.log().set_level(spdlog::level::warn);

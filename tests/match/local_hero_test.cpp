@@ -2,7 +2,7 @@
 
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
-#include "match/gui_controller.h"
+#include "match/hud.h"
 #include "match_fixture.h"
 #include "platform/ui.h"
 
@@ -25,7 +25,7 @@ TEST_P(LocalHeroOnTheHud, ShowsItsPicturesAndTakesTheDragSetting) {
   auto world = makeOfflineWorld(std::move(options));
   test::prepareMatch(*world, {1}, static_cast<int>(GetParam().mode), 60);
   ASSERT_TRUE(world->loadSceneNow(arenaSceneIndex(GetParam().mode)).ok());
-  GUIController& gui = *GUIController::instan(*world);
+  Hud& gui = *Hud::instan(*world);
   gui.rotateSpeed = 0.7f;
   ArenaManager& arena = test::arena(*world);
   ASSERT_TRUE(world->runUntil([&] { return arena.playerCharacter.alive(); }, 10.0));
@@ -60,7 +60,7 @@ TEST(LocalHero, ItsScoreboardPositionOutlivesIt) {
   ASSERT_GE(position, 0);
   world->destroy(arena.playerCharacter->gameObject());
   world->step();
-  const RosterEntry* e = MatchProperties::instance(*world)->entry(0);
+  const RosterEntry* e = MatchRoster::instance(*world)->entry(0);
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->gone());
   EXPECT_EQ(e->indexInGui(), position);

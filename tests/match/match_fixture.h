@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "apps/skirmish/client_setup.h"
-#include "frontend/game_manager_all.h"
+#include "frontend/run_state.h"
 #include "match/arena_manager.h"
-#include "match/gui_controller.h"
-#include "match/match_properties.h"
+#include "match/hud.h"
+#include "match/match_roster.h"
 #include "platform/audio.h"
 #include "platform/realtime/simulation.h"
 #include "platform/ui.h"
@@ -31,8 +31,8 @@ class DriftingClock final : public WallClock {
   UtcTime now_{std::chrono::seconds(1'800'000'000)};
 };
 
-inline GameManagerAll& prepareMatch(World& world, const std::vector<int>& actors, int mode, int matchTime) {
-  auto& gm = world.createObject("GameManagerAll").addComponent<GameManagerAll>();
+inline RunState& prepareMatch(World& world, const std::vector<int>& actors, int mode, int matchTime) {
+  auto& gm = world.createObject("GameManagerAll").addComponent<RunState>();
   gm.autoMatching = true;
   gm.roomActors = actors;
   gm.roomPlayer = actors;

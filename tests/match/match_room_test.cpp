@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "match/arena_rpc_functions.h"
+#include "match/arena_messages.h"
 #include "match_fixture.h"
 
 namespace skirmish {
@@ -122,7 +122,7 @@ TEST_F(MatchRoomTest, ALateClientHearsEveryEarlierLoadedNotice) {
 
 TEST_F(MatchRoomTest, RefereeMessagesFromAnyoneButTheMasterAreDropped) {
   begin();
-  ArenaRPC_Functions* rpc = ArenaRPC_Functions::instance(room->world(1));
+  ArenaMessages* rpc = ArenaMessages::instance(room->world(1));
   ASSERT_NE(rpc, nullptr);
   rpc->SendEndGame();
   rpc->SendStartBattle();

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "heroes/character.h"
-#include "match/match_properties.h"
+#include "match/match_roster.h"
 #include "match_fixture.h"
 
 namespace skirmish {
 namespace {
 
-using Record = MatchProperties::Properties;
+using Record = MatchRoster::Properties;
 
 TEST(Scoring, TeamScoresSumInRosterOrderAndNeverGoBelowZero) {
   struct Case {
@@ -41,7 +41,7 @@ TEST(Scoring, CoinsAreCappedByTheLimitButNeverBelowFifty) {
 class RosterTest : public ::testing::Test {
  protected:
   World world;
-  MatchProperties& roster = world.createObject("Match").addComponent<MatchProperties>();
+  MatchRoster& roster = world.createObject("Match").addComponent<MatchRoster>();
 
   Character& hero(PlayerId id, Team team) {
     auto& c = world.createObject("hero" + std::to_string(id)).addComponent<Character>();
@@ -54,11 +54,11 @@ class RosterTest : public ::testing::Test {
 
 TEST_F(RosterTest, TheSameHeroTwiceIsIgnoredAndATakenIdIsRejected) {
   Character& a = hero(0, kTeamRed);
-  EXPECT_EQ(roster.AddCharacter(a), MatchProperties::Admission::Added);
-  EXPECT_EQ(roster.AddCharacter(a), MatchProperties::Admission::Ignored);
+  EXPECT_EQ(roster.AddCharacter(a), MatchRoster::Admission::Added);
+  EXPECT_EQ(roster.AddCharacter(a), MatchRoster::Admission::Ignored);
   Character& impostor = hero(0, kTeamBlue);
   Ref<GameObject> impostorObject(impostor.gameObject());
-  EXPECT_EQ(roster.AddCharacter(impostor), MatchProperties::Admission::Rejected);
+  EXPECT_EQ(roster.AddCharacter(impostor), MatchRoster::Admission::Rejected);
   world.step();
   EXPECT_TRUE(impostorObject.destroyed());
   EXPECT_EQ(roster.characters().size(), 1u);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
-#include "match/gui_controller.h"
-#include "modes/ctf/vali_controller.h"
+#include "heroes/hero_controller.h"
+#include "match/hud.h"
+#include "modes/ctf/briefcase.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "tests/heroes/hero_room.h"
@@ -16,7 +16,7 @@ constexpr int kGroundLayer = 9;
 
 // The carrier side of the briefcase on every client: player 1's hero (owned by world 1)
 // carries the other team's briefcase, as a grab would hand it to him everywhere.
-class Briefcase : public ::testing::Test {
+class BriefcaseOnHeroes : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(match.meet());
@@ -28,7 +28,7 @@ class Briefcase : public ::testing::Test {
       carrier[w] = heroOf(match.world(w), 1);
       ASSERT_NE(carrier[w], nullptr);
       GameObject& o = match.world(w).createObject("Vali");
-      vali[w] = &o.addComponent<ValiController>();
+      vali[w] = &o.addComponent<Briefcase>();
       vali[w]->team = 1 - carrier[w]->team;
       vali[w]->layerMask = layerBit(kGroundLayer);
       GameObject& visual = match.world(w).createObject("Visual");
@@ -41,7 +41,7 @@ class Briefcase : public ::testing::Test {
   void pickUpEverywhere() {
     for (int w = 0; w < 2; ++w) {
       carrier[w]->characterController->PickupValies(*vali[w]);
-      vali[w]->state = ValiController::kCarried;
+      vali[w]->state = Briefcase::kCarried;
       vali[w]->hoilder = carrier[w];
       vali[w]->visual->setActive(false);
     }
@@ -52,14 +52,14 @@ class Briefcase : public ::testing::Test {
   }
   float speed() { return carrier[1]->gameObject().getComponent<CharacterMovement>()->speed; }
   float fullSpeed() { return carrier[1]->characterStat->speed; }
-  ui::Text& message() { return *GUIController::instan(match.world(1))->txtKilled; }
+  ui::Text& message() { return *Hud::instan(match.world(1))->txtKilled; }
 
   RoomMatch match{{.clients = 2, .mode = 1, .matchTime = 300}};
   Character* carrier[2] = {};
-  ValiController* vali[2] = {};
+  Briefcase* vali[2] = {};
 };
 
-TEST_F(Briefcase, CarriedSlowedAndShownThenDroppedOnTheGroundWhereTheCarrierDies) {
+TEST_F(BriefcaseOnHeroes, CarriedSlowedAndShownThenDroppedOnTheGroundWhereTheCarrierDies) {
   pickUpEverywhere();
   for (int w = 0; w < 2; ++w) {
     EXPECT_TRUE(carrier[w]->characterController->isHoldVali) << "world " << w;
@@ -81,7 +81,7 @@ TEST_F(Briefcase, CarriedSlowedAndShownThenDroppedOnTheGroundWhereTheCarrierDies
                               20.0f, layerBit(kGroundLayer)));
   for (int w = 0; w < 2; ++w) {
     EXPECT_TRUE(carrier[w]->death) << "world " << w;
-    EXPECT_EQ(vali[w]->state, ValiController::kOnGround) << "world " << w;
+    EXPECT_EQ(vali[w]->state, Briefcase::kOnGround) << "world " << w;
     EXPECT_FALSE(carrier[w]->characterController->isHoldVali);
     EXPECT_FALSE(vali[w]->hoilder);
     EXPECT_TRUE(vali[w]->visual->activeSelf());
@@ -91,7 +91,7 @@ TEST_F(Briefcase, CarriedSlowedAndShownThenDroppedOnTheGroundWhereTheCarrierDies
   EXPECT_FLOAT_EQ(speed(), fullSpeed());
 }
 
-TEST_F(Briefcase, OnlyTheMastersWordTakesItFromTheCarrier) {
+TEST_F(BriefcaseOnHeroes, OnlyTheMastersWordTakesItFromTheCarrier) {
   pickUpEverywhere();
   carrier[1]->characterController->ValiBackHome();  // world 1 is not the master: no message
   match.sim().runFor(0.5);

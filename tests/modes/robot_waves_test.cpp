@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "heroes/character_controller_m.h"
-#include "heroes/hero_rpc_functions.h"
-#include "modes/robots/arena_mvm_controller.h"
+#include "heroes/hero_controller.h"
+#include "heroes/hero_messages.h"
+#include "modes/robots/arena_robot_waves_controller.h"
 #include "tests/heroes/hero_room.h"
 
 namespace skirmish::test {
@@ -48,7 +48,7 @@ TEST_F(RobotWaves, ADeadRobotStaysDownUntilRobotsMaySpawnAgain) {
   EXPECT_FALSE(copy->TPS->activeSelf());
   match.sim().runFor(10.0);
   EXPECT_TRUE(robot->death) << "no robot comes back while the timeline holds them";
-  for (int w = 0; w < 2; ++w) ArenaMvMController::instan(match.world(w))->spawnRobot = true;
+  for (int w = 0; w < 2; ++w) ArenaRobotWavesController::instan(match.world(w))->spawnRobot = true;
   match.sim().runFor(1.0);
   EXPECT_FALSE(robot->death);
   EXPECT_FALSE(copy->death) << "the owner's respawn reached the copy";
@@ -68,10 +68,10 @@ TEST_F(RobotWaves, APlantedBombEndsTheMatchEverywhereAndOnlyARobotCanPlantIt) {
   match.sim().runFor(0.5);
   for (int w = 0; w < 2; ++w) {
     const ArenaManager& a = arena(match.world(w));
-    const ArenaMvMController& mvm = *ArenaMvMController::instan(match.world(w));
+    const ArenaRobotWavesController& waves = *ArenaRobotWavesController::instan(match.world(w));
     EXPECT_TRUE(a.endGame) << "world " << w;
-    EXPECT_FALSE(mvm.win);
-    EXPECT_TRUE(mvm.CamDeploy->activeSelf()) << "the deploy camera shows";
+    EXPECT_FALSE(waves.win);
+    EXPECT_TRUE(waves.CamDeploy->activeSelf()) << "the deploy camera shows";
     EXPECT_FALSE(a.camFPS->activeSelf());
     EXPECT_LT(a.endedAt(), 0.0) << "the results wait for the explosion";
   }

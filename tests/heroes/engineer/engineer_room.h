@@ -8,11 +8,11 @@
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/classes/engineer_controller.h"
-#include "heroes/classes/engineer_turret_controller.h"
-#include "heroes/classes/turret_health_controller.h"
+#include "heroes/classes/sentry.h"
+#include "heroes/classes/sentry_health.h"
 #include "heroes/damage.h"
-#include "heroes/projectiles/bullet_controller.h"
-#include "heroes/turret_rpc_functions.h"
+#include "heroes/projectiles/projectile.h"
+#include "heroes/sentry_messages.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
 #include "tests/heroes/hero_room.h"
@@ -44,7 +44,7 @@ class EngineerRoom : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(match.meet());
     for (int i = 0; i < clients(); ++i) {
-      auto& user = GameManagerAll::instan(match.world(i))->user;
+      auto& user = RunState::instan(match.world(i))->user;
       user.team = players_[static_cast<std::size_t>(i)].team;
       user.character_use = players_[static_cast<std::size_t>(i)].heroId;
     }
@@ -84,14 +84,14 @@ class EngineerRoom : public ::testing::Test {
   GameObject* placeSentry() {
     control->Ultimate();
     match.sim().runFor(0.5);
-    EngineerTurretController* turret = control->turret.get();
+    Sentry* turret = control->turret.get();
     return turret != nullptr ? &turret->transform().root().gameObject() : nullptr;
   }
   // The copy of the sentry `sentry` (from world 0) on world `client`.
-  TurretHealthController* sentryOn(int client, const GameObject& sentry) {
+  SentryHealth* sentryOn(int client, const GameObject& sentry) {
     const int viewId = sentry.getComponent<NetworkView>()->viewId();
     NetworkView* v = match.world(client).system<RealtimeClient>()->findView(viewId);
-    return v != nullptr ? v->gameObject().getComponent<TurretHealthController>() : nullptr;
+    return v != nullptr ? v->gameObject().getComponent<SentryHealth>() : nullptr;
   }
 
   // Tips the Engineer's view to `pitch` degrees (positive looks down), as a drag would.
@@ -110,11 +110,11 @@ class EngineerRoom : public ::testing::Test {
   }
 
   // A shot by `attacker` made inside the sentry's hit box, as a hit on world `client`.
-  void shotInto(int client, const TurretHealthController& sentry, Character& attacker, float damage) {
+  void shotInto(int client, const SentryHealth& sentry, Character& attacker, float damage) {
     const Vec3 at = sentry.transform().position() + Vec3(0.0f, 0.4f, 0.0f);
     auto made = match.world(client).instantiate("Projectiles/EngineerShot", at, kIdentityRotation);
     ASSERT_TRUE(made.ok());
-    made.value()->getComponent<BulletController>()->speed = 0.0f;
+    made.value()->getComponent<Projectile>()->speed = 0.0f;
     Damage& record = *made.value()->getComponent<Damage>();
     record.SetAttacker(attacker);
     record.damage = damage;
@@ -123,7 +123,7 @@ class EngineerRoom : public ::testing::Test {
 
   // Builds the Engineer's newest sentry with his wrench, standing before it; the hits made.
   int buildWithWrench(int maxHits = 40) {
-    const TurretHealthController* health = control->turret->turretHealthController.get();
+    const SentryHealth* health = control->turret->turretHealthController.get();
     const Vec3 sentry = health->transform().position();
     stand(kEngineerId, Vec3(sentry.x, kFloor, sentry.z - 1.2f));
     control->SwitchWeapon(0);
@@ -135,7 +135,7 @@ class EngineerRoom : public ::testing::Test {
     return hits;
   }
 
-  PlayerRecord record(int client, PlayerId id) { return *MatchProperties::instance(match.world(client))->record(id); }
+  PlayerRecord record(int client, PlayerId id) { return *MatchRoster::instance(match.world(client))->record(id); }
 
  private:
   static std::vector<Player> withEngineer(std::vector<Player> others) {

@@ -120,7 +120,7 @@ class TwoEngineers : public EngineerRoom {
 TEST_F(TwoEngineers, ATeammateOwnedElsewhereBuildsTheSentryWithHisWrench) {
   GameObject* sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
-  const TurretHealthController& health = *sentryOn(0, *sentry);
+  const SentryHealth& health = *sentryOn(0, *sentry);
   Character& mate = *hero(1, 1);
   auto& mates = dynamic_cast<EngineerController&>(*mate.characterController);
   const Vec3 at = health.transform().position();
@@ -136,7 +136,7 @@ TEST_F(TwoEngineers, ATeammateOwnedElsewhereBuildsTheSentryWithHisWrench) {
   }
   EXPECT_TRUE(health.turretController->realdy) << "built on the sentry's own client";
   EXPECT_EQ(health.stage(), 5);
-  const TurretHealthController* copy = sentryOn(1, *sentry);
+  const SentryHealth* copy = sentryOn(1, *sentry);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->stage(), 5) << "and on the builder's";
   EXPECT_FLOAT_EQ(copy->currentHealth, health.currentHealth);

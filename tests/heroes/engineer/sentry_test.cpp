@@ -26,7 +26,7 @@ class SentryInRoom : public EngineerRoom {
     stand(kEnemyId, kOutOfSight);
     enemy = hero(1, kEnemyId);
   }
-  TurretHealthController& built() {
+  SentryHealth& built() {
     sentry = placeSentry();
     EXPECT_NE(sentry, nullptr);
     EXPECT_LT(buildWithWrench(), 40);
@@ -42,8 +42,8 @@ class SentryInRoom : public EngineerRoom {
 TEST_F(SentryInRoom, AnUnbuiltKitNeverFiresAndTheWrenchBuildsItOneStageAHit) {
   sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
-  TurretHealthController& health = *sentryOn(0, *sentry);
-  TurretHealthController* copy = sentryOn(1, *sentry);
+  SentryHealth& health = *sentryOn(0, *sentry);
+  SentryHealth* copy = sentryOn(1, *sentry);
   ASSERT_NE(copy, nullptr) << "the sentry is spawned on every client";
   EXPECT_TRUE(copy->setUp()) << "and bound there to its Engineer";
   EXPECT_EQ(health.currentHealth, 0.0f) << "a new sentry is an empty kit";
@@ -82,7 +82,7 @@ TEST_F(SentryInRoom, AWrenchThatFillsTheKitAtOnceStillNeedsFiveHits) {
   control->damageManagerFPS->damage = 1000.0f;
   sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
-  TurretHealthController& health = *sentryOn(0, *sentry);
+  SentryHealth& health = *sentryOn(0, *sentry);
   EXPECT_EQ(buildWithWrench(), 5);
   EXPECT_EQ(health.currentHealth, static_cast<float>(health.maxHealth));
   EXPECT_EQ(health.stage(), 5);
@@ -91,7 +91,7 @@ TEST_F(SentryInRoom, AWrenchThatFillsTheKitAtOnceStillNeedsFiveHits) {
 TEST_F(SentryInRoom, TheGunDoesNotRepairTheWrenchDoes) {
   sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
-  TurretHealthController& health = *sentryOn(0, *sentry);
+  SentryHealth& health = *sentryOn(0, *sentry);
   const Vec3 at = health.transform().position();
   stand(kEngineerId, Vec3(at.x, kFloor, at.z - 1.2f));
   control->SwitchWeapon(1);
@@ -108,8 +108,8 @@ TEST_F(SentryInRoom, TheGunDoesNotRepairTheWrenchDoes) {
 TEST_F(SentryInRoom, AFreshKitDiesFromTheFirstEnemyHitWhichCountsAsDamageNotAKill) {
   sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
-  TurretHealthController& health = *sentryOn(0, *sentry);
-  TurretHealthController* copy = sentryOn(1, *sentry);
+  SentryHealth& health = *sentryOn(0, *sentry);
+  SentryHealth* copy = sentryOn(1, *sentry);
   const int viewId = sentry->getComponent<NetworkView>()->viewId();
   shotInto(0, health, *hero(0, kEnemyId), 1.0f);
   EXPECT_TRUE(health.death);
@@ -128,7 +128,7 @@ TEST_F(SentryInRoom, AFreshKitDiesFromTheFirstEnemyHitWhichCountsAsDamageNotAKil
 }
 
 TEST_F(SentryInRoom, ABuiltSentryTakesTheFirstEnemyInSightAndCreditsTheEngineer) {
-  TurretHealthController& health = built();
+  SentryHealth& health = built();
   EXPECT_TRUE(health.turretController->isActiveAndEnabled());
   const float full = enemy->healthController->currentHealth;
   stand(kEngineerId, Vec3(-5.0f, kFloor, 0.0f));
@@ -148,7 +148,7 @@ TEST_F(SentryInRoom, ABuiltSentryTakesTheFirstEnemyInSightAndCreditsTheEngineer)
 }
 
 TEST_F(SentryInRoom, AClientJoiningAfterTheBuildSeesTheFinishedSentry) {
-  TurretHealthController& health = built();
+  SentryHealth& health = built();
   const int late = match.sim().addClient();
   addClientSystems(match.world(late));
   match.sim().client(late).setAutomaticallySyncScene(true);
@@ -156,7 +156,7 @@ TEST_F(SentryInRoom, AClientJoiningAfterTheBuildSeesTheFinishedSentry) {
   ASSERT_TRUE(match.sim().join(late, "match"));
   ASSERT_TRUE(match.sim().runUntil([&] { return sentryOn(late, *sentry) != nullptr; }, 60.0));
   match.sim().runFor(1.0);
-  const TurretHealthController* copy = sentryOn(late, *sentry);
+  const SentryHealth* copy = sentryOn(late, *sentry);
   EXPECT_TRUE(copy->setUp());
   EXPECT_EQ(copy->stage(), 5) << "not the empty kit";
   EXPECT_FLOAT_EQ(copy->currentHealth, health.currentHealth);
@@ -166,8 +166,8 @@ TEST_F(SentryInRoom, AClientJoiningAfterTheBuildSeesTheFinishedSentry) {
 }
 
 TEST_F(SentryInRoom, AHiddenHeroIsNeverTargetedAndHidingStopsTheFire) {
-  TurretHealthController& health = built();
-  EngineerTurretController& turret = *health.turretController;
+  SentryHealth& health = built();
+  Sentry& turret = *health.turretController;
   HealthController& mine = *enemy->healthController;
   const float full = mine.currentHealth;
   for (int i = 0; i < 2; ++i) hero(i, kEnemyId)->healthController->hided = true;
@@ -187,7 +187,7 @@ TEST_F(SentryInRoom, AHiddenHeroIsNeverTargetedAndHidingStopsTheFire) {
 }
 
 TEST_F(SentryInRoom, AfterTheMatchEndsSentriesNeitherFireNorTakeHits) {
-  TurretHealthController& health = built();
+  SentryHealth& health = built();
   for (int i = 0; i < 2; ++i) arena(world(i)).BeginEndGame();
   const float full = enemy->healthController->currentHealth;
   enemyInSight();
@@ -277,8 +277,8 @@ TEST_F(SentryAmongEnemies, ASpyInvisibleByHisUltimateWalksPastASentry) {
 TEST_F(SentryAmongEnemies, MessagesFromAnyoneButTheOwnerOrWithBadValuesChangeNothing) {
   sentry = placeSentry();
   ASSERT_NE(sentry, nullptr);
-  TurretHealthController& health = *sentryOn(0, *sentry);
-  TurretHealthController& copy = *sentryOn(1, *sentry);
+  SentryHealth& health = *sentryOn(0, *sentry);
+  SentryHealth& copy = *sentryOn(1, *sentry);
   NetworkView& copyView = *copy.gameObject().getComponent<NetworkView>();
   NetworkView& ownerView = *sentry->getComponent<NetworkView>();
   // A peer speaks for the owner.
@@ -308,7 +308,7 @@ TEST_F(SentryInRoom, ACopyNotSetUpYetDropsEveryOtherMessage) {
   ASSERT_TRUE(made.ok());
   GameObject& placed = *made.value();
   match.sim().runFor(0.5);
-  TurretHealthController* copy = sentryOn(1, placed);
+  SentryHealth* copy = sentryOn(1, placed);
   ASSERT_NE(copy, nullptr);
   ASSERT_FALSE(copy->setUp());
   std::vector<GameObject*> shots;
@@ -334,16 +334,16 @@ TEST_F(SentryInRoom, ACopyNotSetUpYetDropsEveryOtherMessage) {
 }
 
 TEST_F(SentryInRoom, ACopyMakesABoundedNumberOfShotsASecond) {
-  TurretHealthController& health = built();
+  SentryHealth& health = built();
   stand(kEngineerId, Vec3(-14.0f, kFloor, -14.0f));  // out of the way of the shots
   std::vector<GameObject*> shots;
   world(1).findAllWithTag("Bullet", shots);
   const std::size_t before = shots.size();
-  TurretRPC_Functions& rpc = *health.gameObject().getComponent<TurretRPC_Functions>();
+  SentryMessages& rpc = *health.gameObject().getComponent<SentryMessages>();
   for (int i = 0; i < 500; ++i) rpc.SendShoot();
   match.sim().runFor(0.3);
   world(1).findAllWithTag("Bullet", shots);
-  EXPECT_EQ(shots.size() - before, static_cast<std::size_t>(EngineerTurretController::kCopyShotsPerSecond));
+  EXPECT_EQ(shots.size() - before, static_cast<std::size_t>(Sentry::kCopyShotsPerSecond));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/types.h"
-#include "heroes/character_controller_m.h"
 #include "heroes/character_stat.h"
+#include "heroes/hero_controller.h"
 #include "tests/heroes/hero_room.h"
 #include "tests/heroes/hero_stage.h"
 
@@ -29,7 +29,7 @@ class FighterRoom {
     const Team teams[kFighterClients] = {kTeamRed, kTeamBlue, kTeamRed};
     const HeroId heroes[kFighterClients] = {fighter, enemy, mate};
     for (int i = 0; i < kFighterClients; ++i) {
-      auto& user = GameManagerAll::instan(match.world(i))->user;
+      auto& user = RunState::instan(match.world(i))->user;
       user.team = teams[i];
       user.character_use = static_cast<int>(heroes[i]);
     }
@@ -50,7 +50,7 @@ class FighterRoom {
   // The hero with that id on client `client` (its owner is client id).
   Character& hero(PlayerId id, int client) { return *heroOf(match.world(client), id); }
   Character& owned(PlayerId id) { return hero(id, id); }
-  CharacterControllerM& controller() { return *owned(kFighterId).characterController; }
+  HeroController& controller() { return *owned(kFighterId).characterController; }
 
   // Feet at `spot` above the floor's centre, facing +z, on every client.
   void place(PlayerId id, Vec3 spot) {
@@ -75,7 +75,7 @@ class FighterRoom {
   float health(PlayerId id, int client) { return hero(id, client).healthController->currentHealth; }
   float full(PlayerId id) { return static_cast<float>(owned(id).healthController->maxHealth); }
   float credit(int client) {
-    const PlayerRecord* r = MatchProperties::instance(match.world(client))->record(kFighterId);
+    const PlayerRecord* r = MatchRoster::instance(match.world(client))->record(kFighterId);
     return r != nullptr ? r->damage : -1.0f;
   }
 

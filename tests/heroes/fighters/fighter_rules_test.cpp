@@ -14,7 +14,7 @@
 #include "heroes/classes/scout_controller.h"
 #include "heroes/classes/soldier_controller.h"
 #include "heroes/damage.h"
-#include "heroes/projectiles/bullet_controller.h"
+#include "heroes/projectiles/projectile.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "tests/heroes/fighters/fighter_room.h"
@@ -27,7 +27,7 @@ GameObject& part(Character& hero, std::string_view name) { return *findBelow(her
 int shotsOf(World& world, PlayerId attacker) {
   int n = 0;
   for (GameObject* o : world.roots()) {
-    const auto* flight = o->getComponent<BulletController>();
+    const auto* flight = o->getComponent<Projectile>();
     if (flight != nullptr && flight->damageManager && flight->damageManager->attackerID() == attacker) ++n;
   }
   return n;
@@ -160,7 +160,7 @@ TEST(FistFightersInRoom, ACopysFistsCloseOnASwitchMidSwing) {
     SCOPED_TRACE(heroName(fighter));
     FighterRoom room;
     ASSERT_TRUE(room.open(fighter));
-    CharacterControllerM& owner = room.controller();
+    HeroController& owner = room.controller();
     auto& copy = dynamic_cast<FistFighter&>(*room.hero(kFighterId, kEnemyId).characterController);
     GameObject& fist = *copy.fistDamageTPS;
     for (const bool clipEnds : {false, true}) {
@@ -245,7 +245,7 @@ TEST(FighterRobots, KeepWeaponZeroAndNeverOpenUnarmedFists) {
     HeroStage stage(name);
     Character& robot = *stage.hero;
     robot.isROBOT = true;
-    CharacterControllerM& c = *robot.characterController;
+    HeroController& c = *robot.characterController;
     c.currentWeapon = 1;
     c.StartRun();
     EXPECT_EQ(c.currentWeapon, 0) << name;
@@ -265,7 +265,7 @@ TEST(FighterUltimates, AfterTheBattleStartOnlyCoolDown) {
     ASSERT_TRUE(room.open(heroes[0], heroes[1], heroes[2]));
     for (int i = 0; i < kFighterClients; ++i) {
       ASSERT_TRUE(arena(room.match.world(i)).startedGame);
-      CharacterControllerM& c = *room.owned(i).characterController;
+      HeroController& c = *room.owned(i).characterController;
       const bool fighter = dynamic_cast<ScoutController*>(&c) || dynamic_cast<SoldierController*>(&c) ||
                            dynamic_cast<PyroController*>(&c) || dynamic_cast<DemomanController*>(&c) ||
                            dynamic_cast<HeavyController*>(&c);

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "heroes/damage.h"
-#include "heroes/projectiles/bullet_controller.h"
-#include "heroes/projectiles/demoman_nade_controller.h"
+#include "heroes/projectiles/grenade.h"
+#include "heroes/projectiles/projectile.h"
 #include "tests/heroes/fighters/fighter_room.h"
 
 namespace skirmish::test {
@@ -35,10 +35,10 @@ const Damage* shotOf(World& world, Character& fighter, Shot kind) {
   }
   for (GameObject* o : world.roots()) {
     const Damage* record = nullptr;
-    if (const auto* flight = o->getComponent<BulletController>(); flight != nullptr) {
+    if (const auto* flight = o->getComponent<Projectile>(); flight != nullptr) {
       if (flight->isRocket != (kind == Shot::Rocket) || kind == Shot::Grenade) continue;
       record = flight->damageManager.get();
-    } else if (const auto* nade = o->getComponent<DemomanNadeController>(); nade != nullptr && kind == Shot::Grenade) {
+    } else if (const auto* nade = o->getComponent<Grenade>(); nade != nullptr && kind == Shot::Grenade) {
       record = nade->damageManager.get();
     }
     if (record != nullptr && record->attackerID() == fighter.playerID) return record;

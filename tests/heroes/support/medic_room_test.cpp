@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "heroes/classes/medic_controller.h"
-#include "heroes/hero_rpc_functions.h"
+#include "heroes/hero_messages.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
@@ -184,7 +184,7 @@ TEST_F(MedicWithTeammate, TheMatchEndWithFireHeldEndsTheBeamEverywhere) {
 // second, however many arrive.
 TEST_F(MedicWithTeammate, AFloodOfHealWordsHealsABoundedNumberOfSteps) {
   const float max = hurtOther(80.0f);
-  HeroRPC_Functions& say = *room.hero->heroRPC_Functions;
+  HeroMessages& say = *room.hero->heroRPC_Functions;
   for (int i = 0; i < 500; ++i) say.SendtargetMedicgun(room.other->playerID, max);
   room.run(0.1);
   const float healed = otherHealth() - (max - 80.0f);
@@ -199,7 +199,7 @@ TEST_F(MedicWithTeammate, AFloodOfHealWordsHealsABoundedNumberOfSteps) {
 TEST_F(MedicWithTeammate, TheBeamTakesTheFirstTeammateInRosterOrder) {
   World& world = room.match.world(0);
   std::vector<Character*> mates;
-  for (const RosterEntry& e : MatchProperties::instance(world)->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(world)->characters()) {
     Character* c = e.character();
     if (c != nullptr && c != room.hero && c->team == room.hero->team && !c->death) mates.push_back(c);
   }
@@ -241,7 +241,7 @@ TEST_F(MedicWithTeammate, ATargetThatDiesIsDropped) {
 // What the Medic's client says is checked where it arrives: the healed hero's owner heals
 // one step on its own figure, and nobody heals a hero who is gone, dead or an enemy.
 TEST_F(MedicWithTeammate, TheHealedHerosOwnerChecksTheWordAndHealsOneStep) {
-  HeroRPC_Functions& say = *room.hero->heroRPC_Functions;
+  HeroMessages& say = *room.hero->heroRPC_Functions;
   const float max = hurtOther(10.0f);
   say.SendtargetMedicgun(room.other->playerID, 1.0f);
   room.run(0.1);

@@ -77,7 +77,7 @@ TEST(SupportUltimates, CoolDownInTheBattleAndDanceBeforeIt) {
       SupportRoom room;
       ASSERT_NO_FATAL_FAILURE(room.open({hero, kSoldierId, false, battle}));
       ASSERT_EQ(arena(room.match.world(0)).startedGame, battle);
-      CharacterControllerM& c = *room.hero->characterController;
+      HeroController& c = *room.hero->characterController;
       const int weapon = c.currentWeapon;
       c.Ultimate();
       room.run(0.3);

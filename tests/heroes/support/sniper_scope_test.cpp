@@ -16,7 +16,7 @@ class SniperScope : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(room.open({kSniperId, kSoldierId, false}));
     World& world = room.match.world(0);
-    gui = GUIController::instan(world);
+    gui = Hud::instan(world);
     ASSERT_NE(gui, nullptr);
     // The arena's HUD may not carry the scope's pieces yet: give it what the scope uses.
     GameObject& cam = *arena(world).camFPS;
@@ -30,9 +30,7 @@ class SniperScope : public ::testing::Test {
     sniper = dynamic_cast<SniperController*>(room.hero->characterController.get());
     ASSERT_NE(sniper, nullptr) << "the Sniper's template carries his class";
   }
-  bool open() const {
-    return gui->sniperScope->activeSelf() && camera->fieldOfView() == GUIController::kScopeFieldOfView;
-  }
+  bool open() const { return gui->sniperScope->activeSelf() && camera->fieldOfView() == Hud::kScopeFieldOfView; }
   bool closed() const { return !gui->sniperScope->activeSelf() && camera->fieldOfView() == kNormalView; }
   void shoot() {
     sniper->UITouchFireDown();
@@ -41,7 +39,7 @@ class SniperScope : public ::testing::Test {
   }
 
   SupportRoom room;
-  GUIController* gui = nullptr;
+  Hud* gui = nullptr;
   Camera* camera = nullptr;
   SniperController* sniper = nullptr;
 };

@@ -154,17 +154,17 @@ TEST_F(SpyRoom, TheEndOfInvisibilityShowsNoBarOverADeadSpy) {
 TEST(BotSpy, SwitchesBackToTheGunWhenInvisibilityEnds) {
   RoomMatch match{{.clients = 1, .mode = 0, .matchTime = 300}};
   ASSERT_TRUE(match.meet());
-  GameManagerAll::instan(match.world(0))->user.character_use = kSpyId;
+  RunState::instan(match.world(0))->user.character_use = kSpyId;
   match.start();
   World& world = match.world(0);
   ASSERT_TRUE(match.sim().runUntil([&] { return ArenaManager::instan(world) != nullptr; }, 30.0));
   ArenaManager& a = arena(world);
   const TemplateRef spyTemplate = a.heroes[static_cast<std::size_t>(kSpyId)];
   for (TemplateRef& t : a.heroes) t = spyTemplate;
-  ASSERT_TRUE(match.sim().runUntil([&] { return MatchProperties::instance(world)->characters().size() >= 10; }, 60.0));
+  ASSERT_TRUE(match.sim().runUntil([&] { return MatchRoster::instance(world)->characters().size() >= 10; }, 60.0));
   a.StartBattle();
   Character* bot = nullptr;
-  for (const RosterEntry& e : MatchProperties::instance(world)->characters()) {
+  for (const RosterEntry& e : MatchRoster::instance(world)->characters()) {
     Character* c = e.character();
     if (c != nullptr && c->isBot && c->isMine()) bot = c;
   }

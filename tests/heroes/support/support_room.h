@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "heroes/character_controller_m.h"
 #include "heroes/character_movement.h"
+#include "heroes/hero_controller.h"
 #include "tests/heroes/hero_room.h"
 #include "tests/heroes/hero_stage.h"
 
@@ -31,7 +31,7 @@ class SupportRoom {
   void open(SupportRoomSetup setup) {
     ASSERT_TRUE(match.meet());
     for (int i = 0; i < 2; ++i) {
-      auto& user = GameManagerAll::instan(match.world(i))->user;
+      auto& user = RunState::instan(match.world(i))->user;
       user.team = setup.teammates ? kTeamRed : i;
       user.character_use = i == 0 ? setup.hero : setup.other;
     }
@@ -74,7 +74,7 @@ class SupportRoom {
     run(seconds);
     hero->characterController->UITouchFireUp();
   }
-  float credit(int client, PlayerId id) { return MatchProperties::instance(match.world(client))->record(id)->damage; }
+  float credit(int client, PlayerId id) { return MatchRoster::instance(match.world(client))->record(id)->damage; }
 
   RoomMatch match{{.clients = 2, .mode = 0, .matchTime = 300}};
   Character* hero = nullptr;       // client 0's player, on client 0

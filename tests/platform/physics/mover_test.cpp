@@ -8,14 +8,14 @@ using test::PhysicsFixture;
 class MoverTest : public PhysicsFixture {
  protected:
   // Walks forward (+Z) with a little gravity each frame, as hero movement does.
-  std::uint8_t walk(CharacterController& cc, int frames, float speed = 5.0f) {
+  std::uint8_t walk(CapsuleMover& cc, int frames, float speed = 5.0f) {
     std::uint8_t seen = 0;
     for (int i = 0; i < frames; ++i) {
       seen |= cc.move(Vec3(0.0f, -2.0f, speed) * (1.0f / 60.0f));
     }
     return seen;
   }
-  float feetY(const CharacterController& cc) const { return cc.transform().position().y - 1.0f; }
+  float feetY(const CapsuleMover& cc) const { return cc.transform().position().y - 1.0f; }
 };
 
 TEST_F(MoverTest, WallStopsAndSlidesAtAnyMoveLength) {

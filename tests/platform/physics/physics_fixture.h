@@ -60,10 +60,10 @@ class PhysicsFixture : public ::testing::Test {
   }
   GameObject& floor(float size = 40.0f) { return box("Floor", Vec3(0.0f, -0.5f, 0.0f), Vec3(size, 1.0f, size)); }
   // A hero-sized mover standing on y = 0 at (x, z).
-  CharacterController& mover(const Vec3& feet = Vec3(0.0f)) {
+  CapsuleMover& mover(const Vec3& feet = Vec3(0.0f)) {
     GameObject& o = world.createObject("Hero");
     o.transform().setPosition(feet + Vec3(0.0f, 1.0f + 0.02f, 0.0f));
-    auto& cc = o.addComponent<CharacterController>();
+    auto& cc = o.addComponent<CapsuleMover>();
     cc.setRadius(0.5f);
     cc.setHeight(2.0f);
     cc.setStepOffset(0.3f);

@@ -1,0 +1,200 @@
+#include "match/hud.h"
+
+#include "heroes/character.h"
+#include "match/arena_manager.h"
+#include "match/match_roster.h"
+#include "platform/render.h"
+
+namespace skirmish {
+
+void Hud::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.component("txtTime", txtTime, true);
+  config.component("txtResult", txtResult);
+  config.object("goHomeButton", goHomeButton);
+  config.object("endGamePanel", endGamePanel);
+  std::vector<Ref<ui::Text>> scoreTexts;
+  config.components("txtTeamScore", scoreTexts);
+  for (std::size_t i = 0; i < scoreTexts.size() && i < txtTeamScore.size(); ++i) txtTeamScore[i] = scoreTexts[i];
+  config.component("txtHint", txtHint);
+  config.component("txtTimeRespawn", txtTimeRespawn);
+  config.component("txtKilled", txtKilled);
+  config.objects("hideAvatas", hideAvatas);
+  config.components("txtTimeLeftPlayers", txtTimeLeftPlayers);
+  config.object("m_UIhealth", m_UIhealth);
+  config.component("ultimateIcon", ultimateIcon);
+  config.object("ultimateButton", ultimateButton);
+  config.object("hideUltimateButton", hideUltimateButton);
+  config.component("txtTimeUltimate", txtTimeUltimate);
+  config.object("blockPanel", blockPanel);
+  config.component("avt", avt);
+  config.component("avtInEndGamePanel", avtInEndGamePanel);
+  config.get("rotateSpeed", rotateSpeed);
+  config.object("sniperScopeBtn", sniperScopeBtn);
+  config.object("sniperScope", sniperScope);
+}
+
+void Hud::SetCharacter(Character& hero) {
+  character = hero;
+  if (GameObject* overlay = sniperScope.get()) overlay->setActive(false);
+  scoping = false;
+  const bool sniper = hero.is(HeroId::Sniper);
+  if (GameObject* button = sniperScopeBtn.get()) button->setActive(sniper);
+  if (!sniper) return;
+  const ArenaManager* arena = ArenaManager::instan(world());
+  const GameObject* cam = arena != nullptr ? arena->camFPS.get() : nullptr;
+  FPSCam = cam != nullptr ? cam->getComponent<Camera>() : nullptr;
+  if (const Camera* c = FPSCam.get()) fieldOfView = c->fieldOfView();
+}
+
+// --- the Sniper's scope
+
+bool Hud::sniperCanScope() const {
+  const Character* hero = character.get();
+  return hero != nullptr && hero->is(HeroId::Sniper) && !hero->death && hero->FPSMode;
+}
+
+void Hud::showScopeView(bool on) {
+  if (Camera* cam = FPSCam.get()) cam->setFieldOfView(on ? kScopeFieldOfView : fieldOfView);
+  if (GameObject* overlay = sniperScope.get()) overlay->setActive(on);
+}
+
+// Toggled by `scoping`, not by the overlay: between a shot and the view's return the
+// overlay is down, and the button then closes the scope.
+void Hud::Scope() {
+  if (scoping) {
+    showScopeView(false);
+    scoping = false;
+    return;
+  }
+  if (!sniperCanScope()) return;
+  showScopeView(true);
+  scoping = true;
+}
+
+void Hud::ForceScope() {
+  if (sniperCanScope()) showScopeView(true);
+}
+
+void Hud::ForceEndScope() { showScopeView(false); }
+
+void Hud::EndScope() {
+  if (!scoping) return;
+  ForceEndScope();
+  scoping = false;
+}
+
+void Hud::ShowBlockPanel(bool on) {
+  if (GameObject* panel = blockPanel.get()) panel->setActive(on);
+}
+
+void Hud::HideButtonUltimate(int seconds) {
+  stopRoutine(ultimateCover_);
+  ultimateCover_ = startRoutine(UltimateCover(seconds));
+}
+
+Routine Hud::UltimateCover(int seconds) {
+  if (GameObject* cover = hideUltimateButton.get()) cover->setActive(true);
+  for (int left = seconds; left > 0;) {
+    --left;
+    if (ui::Text* t = txtTimeUltimate.get()) t->setText(std::to_string(left));
+    co_await Seconds(1.0f);
+  }
+  if (GameObject* cover = hideUltimateButton.get()) cover->setActive(false);
+}
+
+bool Hud::invokeMethod(std::string_view method) {
+  if (method != "Scope") return false;
+  Scope();
+  return true;
+}
+
+void Hud::SetUIAllCharacter(Character& hero, const std::string&, const std::string&) {
+  const MatchRoster* roster = MatchRoster::instance(world());
+  const int first = hero.team == kTeamBlue ? 5 : 0;
+  hero.indexInGui = -1;
+  for (int i = first; i < first + 5; ++i) {
+    const RosterEntry* taken = roster != nullptr ? roster->entryInGui(i) : nullptr;
+    if (taken == nullptr || taken->character() == &hero) {
+      hero.indexInGui = i;
+      return;
+    }
+  }
+}
+
+void Hud::InstanDanceButton(const std::string& danceName, int idDance, const std::string& avtPath) {
+  dances.push_back({danceName, idDance, avtPath});
+}
+
+GameObject* Hud::hideAvatar(int indexInGui) const {
+  if (indexInGui < 0 || static_cast<std::size_t>(indexInGui) >= hideAvatas.size()) return nullptr;
+  return hideAvatas[static_cast<std::size_t>(indexInGui)].get();
+}
+
+ui::Text* Hud::txtTimeLeft(int indexInGui) const {
+  if (indexInGui < 0 || static_cast<std::size_t>(indexInGui) >= txtTimeLeftPlayers.size()) return nullptr;
+  return txtTimeLeftPlayers[static_cast<std::size_t>(indexInGui)].get();
+}
+
+void Hud::awake() {
+  world().claimSingleton(*this, SingletonPolicy::ReplaceOlder);
+  Prefs& prefs = world().prefs();
+  if (!prefs.hasKey("DragSetting")) prefs.setFloat("DragSetting", 0.25f);
+  if (!prefs.hasKey("Music")) prefs.setInt("Music", 1);
+  offMusic = prefs.getInt("Music", 1) == 0;
+}
+
+void Hud::onDestroy() { world().releaseSingleton(*this); }
+
+void Hud::setClockText(const std::string& text) {
+  if (ui::Text* t = txtTime.get()) t->setText(text);
+}
+
+int Hud::localTeam() const {
+  if (const Character* hero = character.get()) return hero->team;
+  const ArenaManager* arena = ArenaManager::instan(world());
+  return arena != nullptr ? arena->playerTeam : kTeamRed;
+}
+
+void Hud::ShowResultEndGame() {
+  SetBoardText();
+  if (ui::Text* t = txtResult.get()) t->gameObject().setActive(true);
+}
+
+void Hud::SetBoardText() {
+  scores = {0, 0};
+  const ArenaManager* arena = ArenaManager::instan(world());
+  const MatchRoster* roster = MatchRoster::instance(world());
+  const GameMode mode = arena != nullptr ? static_cast<GameMode>(arena->gameMode) : GameMode::TeamFight;
+  if (mode != GameMode::Impostor && roster != nullptr) {
+    scores[0] = roster->GetTeamScore(kTeamRed);
+    if (mode != GameMode::RobotWaves) scores[1] = roster->GetTeamScore(kTeamBlue);
+  }
+  for (std::size_t i = 0; i < txtTeamScore.size(); ++i) {
+    if (ui::Text* t = txtTeamScore[i].get()) t->setText(std::to_string(scores[i]));
+  }
+  if (ui::Text* hint = txtHint.get(); hint != nullptr && arena != nullptr && !arena->hints.empty()) {
+    hint->setText(
+        arena->hints[static_cast<std::size_t>(world().random().range(0, static_cast<int>(arena->hints.size())))]);
+  }
+  switch (mode) {
+    case GameMode::TeamFight:
+    case GameMode::CaptureTheFlag:  // no captures decided: by score
+      result_ = SetWinByScore();
+      break;
+    case GameMode::RobotWaves:  // the robots were not beaten
+    case GameMode::Payload:
+    case GameMode::Impostor:
+      result_ = "Defeated";
+      break;
+  }
+  if (ui::Text* t = txtResult.get()) t->setText(result_);
+}
+
+std::string Hud::SetWinByScore() const {
+  if (scores[0] == scores[1]) return "Match Draw";
+  const Team winner = scores[0] > scores[1] ? kTeamRed : kTeamBlue;
+  return localTeam() == winner ? "Victory" : "Defeated";
+}
+
+}  // namespace skirmish

@@ -1,0 +1,65 @@
+#include "modes/robots/arena_robot_waves_controller.h"
+
+#include "heroes/character.h"
+#include "heroes/hero_controller.h"
+#include "match/arena_manager.h"
+#include "platform/audio.h"
+
+namespace skirmish {
+
+void ArenaRobotWavesController::configure(ConfigReader& config) {
+  Component::configure(config);
+  config.templs("allRobots", allRobots);
+  config.object("bomb", bomb);
+  config.object("targetBomb", targetBomb);
+  config.object("CamDeploy", CamDeploy);
+  config.templ("expolosion", expolosion);
+}
+
+void ArenaRobotWavesController::awake() { world().claimSingleton(*this, SingletonPolicy::ReplaceOlder); }
+
+void ArenaRobotWavesController::DeployToEndGame(float timeWait) {
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr) return;
+  arena->endGame = true;
+  win = false;
+  for (const Ref<GameObject>* cam : {&arena->camFPS, &arena->cams, &arena->camOverview}) {
+    if (GameObject* c = cam->get()) c->setActive(false);
+  }
+  if (GameObject* c = CamDeploy.get()) c->setActive(true);
+  if (Character* hero = arena->playerCharacter.get()) {
+    if (HeroController* control = hero->characterController.get()) control->SwitchTPS();
+  }
+  startRoutine(ExplodeAfter(timeWait));
+  EndGame();
+}
+
+Routine ArenaRobotWavesController::ExplodeAfter(float timeWait) {
+  co_await Seconds(timeWait);
+  if (const GameObject* target = targetBomb.get(); target != nullptr && !expolosion.empty()) {
+    world().instantiate(expolosion, target->transform().position(), target->transform().rotation());
+  }
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr) co_return;
+  if (AudioSource* source = arena->audioSource.get(); source != nullptr && !arena->lose.empty()) {
+    source->playOneShot(arena->lose);
+  }
+  arena->BeginEndGame();
+}
+
+void ArenaRobotWavesController::Win() {
+  ArenaManager* arena = ArenaManager::instan(world());
+  if (arena == nullptr) return;
+  arena->endGame = true;
+  win = true;
+  if (AudioSource* source = arena->audioSource.get(); source != nullptr && !arena->victory.empty()) {
+    source->playOneShot(arena->victory);
+  }
+  arena->BeginEndGame();
+}
+
+void ArenaRobotWavesController::EndGame() {
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->StopHeroes();
+}
+
+}  // namespace skirmish
