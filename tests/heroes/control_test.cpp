@@ -225,11 +225,11 @@ TEST_F(ControlInRoom, ACopyMakesAtMostThirtyShotsASecondHoweverManyAreAsked) {
     onCopy.Shoot();
     onOwner.Shoot();
   }
-  EXPECT_EQ(onCopy.shots, HeroController::kCopyShotsPerSecond);
+  EXPECT_EQ(onCopy.shots, 30);
   EXPECT_EQ(onOwner.shots, 100) << "the owner's own events are not bounded";
   match.sim().runFor(1.0);
   for (int i = 0; i < 100; ++i) onCopy.Shoot();
-  EXPECT_EQ(onCopy.shots, 2 * HeroController::kCopyShotsPerSecond) << "a new second, a new allowance";
+  EXPECT_EQ(onCopy.shots, 60) << "a new second, a new allowance";
 }
 
 // On a copy, whose third-person model plays the attack clips.

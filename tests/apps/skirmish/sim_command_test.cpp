@@ -113,3 +113,29 @@ TEST(SimCommand, EveryWorldListsTheSameTenHeroesUnderTheSpawningFormulas) {
 
 }  // namespace
 }  // namespace skirmish
+
+namespace skirmish {
+namespace {
+
+// Two runs of one seeded room must agree on everything but how long the machine took.
+TEST(SimCommand, TheSameSeedPlaysTheSameRoomMatch) {
+  SimOptions o;
+  o.mode = 0;
+  o.clients = 3;
+  o.seed = 7;
+  o.matchTime = 10;
+  o.latencyMs = 30;
+  o.json = true;
+  int first = -1;
+  int second = -1;
+  nlohmann::json a = simulate(o, first);
+  nlohmann::json b = simulate(o, second);
+  ASSERT_EQ(first, 0);
+  ASSERT_EQ(second, 0);
+  a.erase("wall_seconds");
+  b.erase("wall_seconds");
+  EXPECT_EQ(a, b) << a.dump(1) << "\n---\n" << b.dump(1);
+}
+
+}  // namespace
+}  // namespace skirmish

@@ -27,7 +27,7 @@ class EngineerAgainstOthers : public EngineerRoom {
 
 TEST_F(EngineerAgainstOthers, TheGunHurtsAnEnemyOwnedElsewhereOnceAndNeverATeammate) {
   ASSERT_EQ(control->currentWeapon, 1) << "the Engineer starts with his gun";
-  const float hit = engineer->characterStat->damage * EngineerController::kGunDamageFactor;
+  const float hit = engineer->characterStat->damage * 3.0f;  // the gun deals three times the stat
   const float mateFull = healthOf(2, kMateId);
   stand(kMateId, Vec3(0.0f, kFloor, 8.0f), 180.0f);
   pressFire(0.05, 0.6);

@@ -343,7 +343,7 @@ TEST_F(SentryInRoom, ACopyMakesABoundedNumberOfShotsASecond) {
   for (int i = 0; i < 500; ++i) rpc.SendShoot();
   match.sim().runFor(0.3);
   world(1).findAllWithTag("Bullet", shots);
-  EXPECT_EQ(shots.size() - before, static_cast<std::size_t>(Sentry::kCopyShotsPerSecond));
+  EXPECT_EQ(shots.size() - before, std::size_t{20});
 }
 
 }  // namespace

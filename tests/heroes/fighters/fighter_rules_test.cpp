@@ -68,9 +68,9 @@ TEST(HeavyInRoom, SpinsUpAfterTheDelayPunchesAtOnceAndAWeaponSwitchEndsTheSpin) 
   c.UITouchFireDown();
   room.match.sim().step();
   EXPECT_TRUE(fist.activeSelf()) << "a punch on the first frame";
-  EXPECT_FLOAT_EQ(fist.getComponent<Damage>()->damage, heavy.characterStat->damage * HeavyController::kFistFactor);
+  EXPECT_FLOAT_EQ(fist.getComponent<Damage>()->damage, heavy.characterStat->damage * 6.0f);
   c.UITouchFireUp();
-  room.match.sim().runFor(HeavyController::kFistOpenSeconds - 0.1);
+  room.match.sim().runFor(0.5 - 0.1);
   EXPECT_TRUE(fist.activeSelf());
   room.match.sim().runFor(0.2);
   EXPECT_FALSE(fist.activeSelf());
@@ -105,7 +105,7 @@ TEST(PyroInRoom, TheFlameHurtsOnEveryPhysicsStepAndSetsOneFireForFiveSeconds) {
   room.match.sim().runFor(0.2);
   HealthController& enemy = *room.owned(kEnemyId).healthController;
   ASSERT_EQ(enemy.fires.size(), 2u);
-  const float perStep = room.owned(kFighterId).characterStat->damage / PyroController::kDamageDivisor;
+  const float perStep = room.owned(kFighterId).characterStat->damage / 15.0f;
   const auto burning = [&] {
     return std::count_if(enemy.fires.begin(), enemy.fires.end(),
                          [](const Ref<GameObject>& f) { return f->activeSelf(); });

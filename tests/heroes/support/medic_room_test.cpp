@@ -188,7 +188,7 @@ TEST_F(MedicWithTeammate, AFloodOfHealWordsHealsABoundedNumberOfSteps) {
   for (int i = 0; i < 500; ++i) say.SendtargetMedicgun(room.other->playerID, max);
   room.run(0.1);
   const float healed = otherHealth() - (max - 80.0f);
-  EXPECT_NEAR(healed, MedicController::kHealStepsPerSecond * 0.6f, 1e-3f);
+  EXPECT_NEAR(healed, 60 * 0.6f, 1e-3f);  // at most 60 steps of 0.6 a second
   room.run(1.0);
   for (int i = 0; i < 10; ++i) say.SendtargetMedicgun(room.other->playerID, max);
   room.run(0.1);

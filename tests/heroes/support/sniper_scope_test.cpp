@@ -30,7 +30,7 @@ class SniperScope : public ::testing::Test {
     sniper = dynamic_cast<SniperController*>(room.hero->characterController.get());
     ASSERT_NE(sniper, nullptr) << "the Sniper's template carries his class";
   }
-  bool open() const { return gui->sniperScope->activeSelf() && camera->fieldOfView() == Hud::kScopeFieldOfView; }
+  bool open() const { return gui->sniperScope->activeSelf() && camera->fieldOfView() == 12.0f; }
   bool closed() const { return !gui->sniperScope->activeSelf() && camera->fieldOfView() == kNormalView; }
   void shoot() {
     sniper->UITouchFireDown();
@@ -61,7 +61,7 @@ TEST_F(SniperScope, NarrowsTheFirstPersonViewTo12AndRestoresIt) {
 
 TEST_F(SniperScope, ClosesForEachShotAndReopensAfterSixTenthsOfTheShotTime) {
   gui->Scope();
-  const double back = SniperController::kScopeBackShare * sniper->timeShot;
+  const double back = 0.6 * sniper->timeShot;
   shoot();
   EXPECT_TRUE(closed()) << "the shot closes the view";
   EXPECT_TRUE(gui->scoping) << "but the scope is still wanted";

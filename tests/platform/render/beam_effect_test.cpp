@@ -84,11 +84,11 @@ TEST(Camera, FieldOfViewStaysWithinItsRange) {
   cam.setFieldOfView(12.0f);
   EXPECT_FLOAT_EQ(cam.fieldOfView(), 12.0f);
   cam.setFieldOfView(0.0f);
-  EXPECT_FLOAT_EQ(cam.fieldOfView(), Camera::kMinFieldOfView);
+  EXPECT_FLOAT_EQ(cam.fieldOfView(), 1.0f);
   cam.setFieldOfView(500.0f);
-  EXPECT_FLOAT_EQ(cam.fieldOfView(), Camera::kMaxFieldOfView);
+  EXPECT_FLOAT_EQ(cam.fieldOfView(), 179.0f);
   cam.setFieldOfView(std::nanf(""));
-  EXPECT_FLOAT_EQ(cam.fieldOfView(), Camera::kMaxFieldOfView);
+  EXPECT_FLOAT_EQ(cam.fieldOfView(), 179.0f);
 }
 
 }  // namespace
