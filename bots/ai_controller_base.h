@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/types.h"
+#include "heroes/match_hooks.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -15,17 +16,18 @@ class NavMeshAgent;
 class NetworkView;
 class SphereCollider;
 
-class AIControllerBase : public Component {
+class AIControllerBase : public BotHooks {
  public:
   void configure(ConfigReader& config) override;
   void awake() override;
 
   // Owning client: spawns the hero of slot `index`, names, announces, binds and dresses it.
-  void CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID);
+  void CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID) override;
   // Every client: wires this controller and the hero.
-  void SetUpAi(int team, Character& hero);
+  void SetUpAi(int team, Character& hero) override;
 
   bool isMine() const;
+  Character* hero() const override { return character.get(); }
 
   Ref<Character> character;
   Ref<NavMeshAgent> agent;

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heroes/match_hooks.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
-#include "match/match_clock.h"
-#include "match/match_roster.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 
@@ -39,7 +38,7 @@ void CageController::StartCage() {
 void CageController::SetFree() { isFree = true; }
 
 float CageController::matchTime() const {
-  const MatchClock* clock = MatchClock::instan(world());
+  const ClockHooks* clock = ClockHooks::of(world());
   return clock != nullptr ? clock->GetTime() : world().time().time;
 }
 
@@ -82,7 +81,7 @@ void CageController::onTriggerStay(Collider& other) {
 void CageController::shotBy(Collider& other) {
   const Damage* damage = other.gameObject().getComponent<Damage>();
   const HealthController* caged = healthController.get();
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   if (damage == nullptr || caged == nullptr || roster == nullptr || isFree) return;
   const RosterEntry* attacker = roster->entry(damage->attackerID());
   // Only teammates shoot a cage open.

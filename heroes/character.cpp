@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "bots/ai_controller_base.h"
 #include "common/text.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
+#include "heroes/match_hooks.h"
 #include "heroes/mesh_materials.h"
-#include "match/arena_manager.h"
-#include "match/hud.h"
-#include "match/match_roster.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
@@ -121,7 +118,7 @@ void Character::SetInfor(int newTeam, const std::string& name, int id) {
   if (!isROBOT && arenaPlays(world(), GameMode::Impostor)) showName(shown);
   useHealthDisplay();
   if (!isROBOT) {
-    if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetAvatarInGUI(*this);
+    if (MatchHooks* match = MatchHooks::of(world())) match->SetAvatarInGUI(*this);
   }
   characterName = shown;
   if (HeroController* control = characterController.get()) control->StartRun();
@@ -136,10 +133,10 @@ bool Character::admitted(int newTeam, const std::string& name, int id) {
   team = newTeam;
   enemyTeam = kTeamBlue;
   characterName = name;
-  MatchRoster* roster = MatchRoster::instance(world());
+  RosterHooks* roster = RosterHooks::of(world());
   if (roster == nullptr) return true;
   // A rejected hero is on its way out: it takes no place and starts nothing.
-  return roster->AddCharacter(*this) != MatchRoster::Admission::Rejected;
+  return roster->AddCharacter(*this) != RosterHooks::Admission::Rejected;
 }
 
 void Character::PaintBlue() {
@@ -166,7 +163,7 @@ void Character::showName(const std::string& name) {
 }
 
 void Character::useHealthDisplay() {
-  Hud* gui = gUIController.get();
+  const HudHooks* gui = gUIController.get();
   if (gui == nullptr) {
     if (GameObject* head = uiOnHead_.get()) {
       if (Transform* fill = head->transform().find("Bar/Fill")) {
@@ -177,14 +174,14 @@ void Character::useHealthDisplay() {
     return;
   }
   if (GameObject* head = uiOnHead_.get()) head->setActive(false);
-  if (GameObject* hud = gui->m_UIhealth.get()) uiOnHead_ = hud;
+  if (GameObject* hud = gui->healthBar()) uiOnHead_ = hud;
 }
 
 void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
   team = newTeam;
   const RealtimeClient* net = world().system<RealtimeClient>();
   NetworkView* v = net != nullptr ? net->findView(aiViewID) : nullptr;
-  AIControllerBase* controller = v != nullptr ? v->gameObject().getComponent<AIControllerBase>() : nullptr;
+  BotHooks* controller = v != nullptr ? v->gameObject().getComponent<BotHooks>() : nullptr;
   if (controller == nullptr) {
     // Announced only once found, so no copy binds a hero its owner did not.
     if (isMine()) world().log().warn("hero '{}': no bot controller with view {}", gameObject().name(), aiViewID);
@@ -192,8 +189,8 @@ void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
   }
   if (isMine()) {
     if (HeroMessages* rpc = heroRPC_Functions.get()) rpc->SendSetParent(index, newTeam, aiViewID);
-  } else if (ArenaManager* arena = ArenaManager::instan(world())) {
-    arena->putBotInSlot(newTeam, index, *controller);
+  } else if (MatchHooks* match = MatchHooks::of(world())) {
+    match->putBotInSlot(newTeam, index, *controller);
   }
   isBot = true;
   if (CapsuleMover* mover = characterMover.get()) mover->setEnabled(false);
@@ -210,8 +207,8 @@ void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
 }
 
 void Character::MakeImposter() {
-  const ArenaManager* arena = ArenaManager::instan(world());
-  const Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  const MatchHooks* match = MatchHooks::of(world());
+  const Character* local = match != nullptr ? match->localHero() : nullptr;
   if (local != nullptr && local->taskTeam == 1) PaintBlue();
   taskTeam = 1;
 }
@@ -220,12 +217,12 @@ std::vector<PlayerId> impostorIds(std::string_view list) { return parseIntList(l
 
 void MakeImposters(World& world, std::string_view list) {
   const std::vector<PlayerId> ids = impostorIds(list);
-  const ArenaManager* arena = ArenaManager::instan(world);
-  Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  const MatchHooks* match = MatchHooks::of(world);
+  Character* local = match != nullptr ? match->localHero() : nullptr;
   // Settled before anyone is dressed, so the impostors named ahead of the local one are
   // painted on its client too.
   if (local != nullptr && std::find(ids.begin(), ids.end(), local->playerID) != ids.end()) local->taskTeam = 1;
-  const MatchRoster* roster = MatchRoster::instance(world);
+  const RosterHooks* roster = RosterHooks::of(world);
   if (roster == nullptr) return;
   for (PlayerId id : ids) {
     if (Character* c = roster->getCharacter(id)) c->MakeImposter();

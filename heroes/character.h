@@ -18,7 +18,7 @@ class CapsuleCollider;
 class CapsuleMover;
 class HeroController;
 class CharacterStat;
-class Hud;
+class HudHooks;
 class HealthController;
 class HeroMessages;
 class MeshMaterials;
@@ -55,7 +55,7 @@ class Character : public Component {
   bool death = false;
   Ref<HeroMessages> heroRPC_Functions;
   Ref<NetworkView> view;
-  Ref<Hud> gUIController;  // set only on the local player's hero
+  Ref<HudHooks> gUIController;  // set only on the local player's hero
 
   // --- looks
   Ref<MeshMaterials> skinned;

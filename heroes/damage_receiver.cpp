@@ -1,9 +1,9 @@
 #include "heroes/damage_receiver.h"
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
-#include "match/match_roster.h"
 #include "platform/physics.h"
 #include "platform/realtime/realtime_client.h"
 
@@ -35,7 +35,7 @@ void DamageReceiver::hit(Collider& other) {
     if (net != nullptr && net->inRoom() && !net->isMasterClient()) return;
   }
   // A shot whose attacker has left hurts nobody.
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   if (roster == nullptr || roster->getCharacter(damage->attackerID()) == nullptr) return;
   health->TakeHit(*damage);
 }

@@ -1,9 +1,9 @@
 #include "heroes/fire_button_controller.h"
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
 #include "heroes/hero_controller.h"
-#include "match/arena_manager.h"
 #include "platform/ui.h"
 
 namespace skirmish {
@@ -18,8 +18,8 @@ void FireButtonController::start() {
 }
 
 Character* FireButtonController::localHero() const {
-  const ArenaManager* arena = ArenaManager::instan(world());
-  return arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  const MatchHooks* match = MatchHooks::of(world());
+  return match != nullptr ? match->localHero() : nullptr;
 }
 
 void FireButtonController::PointerDown() {

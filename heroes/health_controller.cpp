@@ -10,10 +10,7 @@
 #include "heroes/damage_receiver.h"
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
-#include "match/arena_manager.h"
-#include "match/hud.h"
-#include "match/match_roster.h"
-#include "modes/robots/arena_robot_waves_controller.h"
+#include "heroes/match_hooks.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -111,7 +108,7 @@ void HealthController::TakeHit(const Damage& damage) { TakeDamage(damage.damage,
 
 void HealthController::TakeDamage(float damage, int otherCharacterID) {
   if (dead()) return;
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   const RosterEntry* attacker = roster != nullptr ? roster->entry(otherCharacterID) : nullptr;
   if (attacker == nullptr || attacker->team() == team) return;
   Character* hero = character.get();
@@ -124,7 +121,7 @@ void HealthController::TakeDamage(float damage, int otherCharacterID) {
   if (hero != nullptr) {
     if (HeroController* control = hero->characterController.get()) control->FinishUltimate();
   }
-  if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(otherCharacterID, damage);
+  if (MatchHooks* match = MatchHooks::of(world())) match->AddDamageGaven(otherCharacterID, damage);
   setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
   trailing_ = true;
   if (owner() && currentHealth <= 0.0f) {
@@ -159,7 +156,7 @@ void HealthController::Death(int killerCharacterID) {
   // A corpse falling into the kill zone does not die twice, nor a hero after the match end.
   if (isGhost || dead()) return;
   Character* hero = character.get();
-  ArenaManager* arena = ArenaManager::instan(world());
+  MatchHooks* match = MatchHooks::of(world());
   if (owner() && hero != nullptr) {
     if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendDeath(killerCharacterID);
     SetReceiving(false);
@@ -167,8 +164,8 @@ void HealthController::Death(int killerCharacterID) {
   death = true;
   if (hero != nullptr) hero->death = true;
   if (arenaPlays(world(), GameMode::Impostor)) isGhost = true;
-  if (arena != nullptr && hero != nullptr) arena->AddKilled(hero->playerID, killerCharacterID);
-  const MatchRoster* roster = MatchRoster::instance(world());
+  if (match != nullptr && hero != nullptr) match->AddKilled(hero->playerID, killerCharacterID);
+  const RosterHooks* roster = RosterHooks::of(world());
   const RosterEntry* killerEntry = roster != nullptr ? roster->entry(killerCharacterID) : nullptr;
   Character* killer = killerEntry != nullptr ? killerEntry->character() : nullptr;
   // A killer that left dies in our records as it was: its last identity names the kind.
@@ -208,11 +205,11 @@ void HealthController::Death(int killerCharacterID) {
 }
 
 void HealthController::showKilledBy(int killerID) {
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   const RosterEntry* e = roster != nullptr ? roster->entry(killerID) : nullptr;
   const Character* hero = character.get();
-  Hud* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
-  ui::Text* text = gui != nullptr ? gui->txtKilled.get() : nullptr;
+  const HudHooks* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
+  ui::Text* text = gui != nullptr ? gui->killedText() : nullptr;
   if (e == nullptr || text == nullptr) return;
   text->setText("Killed by " + e->characterName() + " (" + e->heroName() + ")");
   text->gameObject().setActive(true);
@@ -225,33 +222,33 @@ void HealthController::StartWaitRespawn() {
 
 void HealthController::showDeathMark(bool on) {
   const Character* hero = character.get();
-  Hud* gui = Hud::instan(world());
+  const HudHooks* gui = HudHooks::of(world());
   if (hero == nullptr || gui == nullptr) return;
   if (GameObject* mark = gui->hideAvatar(hero->indexInGui)) mark->setActive(on);
 }
 
 void HealthController::writePanel(int seconds) {
   const Character* hero = character.get();
-  Hud* gui = Hud::instan(world());
+  const HudHooks* gui = HudHooks::of(world());
   if (hero == nullptr || gui == nullptr) return;
   if (ui::Text* t = gui->txtTimeLeft(hero->indexInGui)) t->setText(std::to_string(seconds));
 }
 
-Hud* HealthController::hud() const {
+HudHooks* HealthController::hud() const {
   const Character* hero = character.get();
   return hero != nullptr ? hero->gUIController.get() : nullptr;
 }
 
 void HealthController::writeRespawnText() {
-  Hud* gui = hud();
-  if (ui::Text* text = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr) {
+  const HudHooks* gui = hud();
+  if (ui::Text* text = gui != nullptr ? gui->respawnText() : nullptr) {
     text->setText("Respawn in " + std::to_string(timeRespawn_) + "s");
   }
 }
 
 void HealthController::showRespawnText(bool on) {
-  Hud* gui = hud();
-  if (ui::Text* text = gui != nullptr ? gui->txtTimeRespawn.get() : nullptr) text->gameObject().setActive(on);
+  const HudHooks* gui = hud();
+  if (ui::Text* text = gui != nullptr ? gui->respawnText() : nullptr) text->gameObject().setActive(on);
 }
 
 void HealthController::showModel(bool on) {
@@ -267,8 +264,8 @@ Routine HealthController::WaitRespawn() {
     co_await Seconds(kRobotFirstWait);
     showModel(false);
     for (;;) {
-      const ArenaRobotWavesController* waves = ArenaRobotWavesController::instan(world());
-      if (waves != nullptr && waves->spawnRobot) break;
+      const MatchHooks* match = MatchHooks::of(world());
+      if (match != nullptr && match->robotsMayRespawn()) break;
       co_await Seconds(kRobotRecheck);
     }
     showModel(true);
@@ -276,9 +273,9 @@ Routine HealthController::WaitRespawn() {
     co_return;
   }
   showDeathMark(true);
-  const ArenaManager* arena = ArenaManager::instan(world());
+  const MatchHooks* match = MatchHooks::of(world());
   const int length = arenaPlays(world(), GameMode::Impostor) ? kImpostorRespawnSeconds
-                                                             : (arena != nullptr ? arena->maxTimeRespawn : 10);
+                                                             : (match != nullptr ? match->respawnSeconds() : 10);
   timeRespawn_ = length;
   writePanel(timeRespawn_);
   writeRespawnText();
@@ -286,12 +283,12 @@ Routine HealthController::WaitRespawn() {
   while (timeRespawn_ > 0) {
     --timeRespawn_;
     co_await Seconds(1.0f);
-    ArenaManager* now = ArenaManager::instan(world());
-    if (now == nullptr || now->endGame) co_return;
+    MatchHooks* now = MatchHooks::of(world());
+    if (now == nullptr || now->matchEnded()) co_return;
     writePanel(timeRespawn_);
     writeRespawnText();
-    Hud* gui = hud();
-    ui::Text* killed = gui != nullptr ? gui->txtKilled.get() : nullptr;
+    const HudHooks* gui = hud();
+    ui::Text* killed = gui != nullptr ? gui->killedText() : nullptr;
     if (length - timeRespawn_ > kKilledByShownSeconds && killed != nullptr && killed->gameObject().activeSelf()) {
       now->GetTeamMate();
       killed->gameObject().setActive(false);
@@ -303,8 +300,8 @@ Routine HealthController::WaitRespawn() {
 }
 
 void HealthController::Respawn() {
-  ArenaManager* arena = ArenaManager::instan(world());
-  if (arena == nullptr || arena->endGame) return;
+  const MatchHooks* match = MatchHooks::of(world());
+  if (match == nullptr || match->matchEnded()) return;
   Character* hero = character.get();
   if (owner() && hero != nullptr) {
     if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendRespawn();
@@ -349,7 +346,7 @@ void HealthController::Respawn() {
 // Whatever the mode: only capture the flag hands out briefcases, and death dropped it.
 void HealthController::forgetBriefcase(HeroController& control) {
   control.isHoldVali = false;
-  control.valiHold = Ref<Briefcase>();
+  control.valiHold = Ref<BriefcaseHooks>();
   for (const Ref<GameObject>& visual : control.valiVisuals) {
     if (GameObject* v = visual.get()) v->setActive(false);
   }
@@ -358,11 +355,11 @@ void HealthController::forgetBriefcase(HeroController& control) {
 void HealthController::becomeGhost() {
   isGhost = true;
   Character* hero = character.get();
-  const ArenaManager* arena = ArenaManager::instan(world());
-  const Character* local = arena != nullptr ? arena->playerCharacter.get() : nullptr;
+  const MatchHooks* match = MatchHooks::of(world());
+  const Character* local = match != nullptr ? match->localHero() : nullptr;
   const HealthController* localHealth = local != nullptr ? local->healthController.get() : nullptr;
   // Only the player who has just become a ghost starts seeing the other ghosts.
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   if (localPlayer() && roster != nullptr) {
     for (const RosterEntry& e : roster->characters()) {
       const Character* other = e.character();

@@ -15,7 +15,7 @@ namespace skirmish {
 class Character;
 class HeroController;
 class Damage;
-class Hud;
+class HudHooks;
 namespace ui {
 class Image;
 }
@@ -82,7 +82,7 @@ class HealthController : public Component {
   void showKilledBy(int killerID);
   void becomeGhost();
   // The HUD, on the local player's hero only.
-  Hud* hud() const;
+  HudHooks* hud() const;
   void writeRespawnText();
   void showRespawnText(bool on);
   void showModel(bool on);

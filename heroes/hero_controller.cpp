@@ -8,11 +8,8 @@
 #include "heroes/damage.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/hero_messages.h"
+#include "heroes/match_hooks.h"
 #include "heroes/projectiles/projectile.h"
-#include "match/arena_manager.h"
-#include "match/hud.h"
-#include "modes/ctf/briefcase.h"
-#include "modes/robots/arena_robot_waves_controller.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -95,8 +92,8 @@ bool HeroController::localPlayer() const {
 }
 
 bool HeroController::battleStarted() const {
-  const ArenaManager* arena = ArenaManager::instan(world());
-  return arena != nullptr && arena->startedGame;
+  const MatchHooks* match = MatchHooks::of(world());
+  return match != nullptr && match->battleStarted();
 }
 
 Animator* HeroController::tpsAnimator() const {
@@ -298,7 +295,7 @@ void HeroController::SwitchWeapon(int index) {
 void HeroController::Ultimate() {
   if (!canUltimate || dead()) return;
   canUltimate = false;
-  if (Hud* gui = localPlayer() ? hud() : nullptr) gui->HideButtonUltimate(timeWaitUltimateIn);
+  if (HudHooks* gui = localPlayer() ? hud() : nullptr) gui->HideButtonUltimate(timeWaitUltimateIn);
   // One cooldown at a time: a class that hands the ultimate back early (a missed sentry
   // placement) must not leave a second one running.
   stopRoutine(cooldown_);
@@ -331,14 +328,14 @@ void HeroController::showVali(bool on) {
 
 void HeroController::briefcaseMessage(bool on) {
   if (!localPlayer() || (!on && dead())) return;
-  Hud* gui = Hud::instan(world());
-  ui::Text* text = gui != nullptr ? gui->txtKilled.get() : nullptr;
+  const HudHooks* gui = HudHooks::of(world());
+  ui::Text* text = gui != nullptr ? gui->killedText() : nullptr;
   if (text == nullptr) return;
   if (on) text->setText("You are keeping the briefcase!!");
   text->gameObject().setActive(on);
 }
 
-void HeroController::PickupValies(Briefcase& vali) {
+void HeroController::PickupValies(BriefcaseHooks& vali) {
   valiHold = vali;
   isHoldVali = true;
   showVali(true);
@@ -350,8 +347,8 @@ void HeroController::PickupValies(Briefcase& vali) {
 void HeroController::DropVali() {
   if (!isHoldVali) return;
   isHoldVali = false;
-  if (Briefcase* vali = valiHold.get()) vali->Drop();
-  valiHold = Ref<Briefcase>();
+  if (BriefcaseHooks* vali = valiHold.get()) vali->Drop();
+  valiHold = Ref<BriefcaseHooks>();
   showVali(false);
   if (CharacterMovement* movement = movementOf(character.get())) movement->UpdateSpeed(defaultSpeed);
   briefcaseMessage(false);
@@ -359,11 +356,11 @@ void HeroController::DropVali() {
 
 void HeroController::ValiBackHome() {
   if (!isHoldVali) return;
-  const ArenaManager* arena = ArenaManager::instan(world());
-  if (arena != nullptr && arena->isMaster()) {
+  const MatchHooks* match = MatchHooks::of(world());
+  if (match != nullptr && match->isMaster()) {
     if (HeroMessages* rpc = character ? character->heroRPC_Functions.get() : nullptr) rpc->SendValiBackHome();
   }
-  valiHold = Ref<Briefcase>();
+  valiHold = Ref<BriefcaseHooks>();
   isHoldVali = false;
   showVali(false);
   if (CharacterMovement* movement = movementOf(character.get())) movement->UpdateSpeed(defaultSpeed);
@@ -376,8 +373,7 @@ void HeroController::DeplyBoom() {
   const Character* hero = character.get();
   if (hero == nullptr || !hero->isROBOT) return;
   if (AimSolver* solver = lookAt()) solver->setEnabled(false);
-  if (ArenaRobotWavesController* waves = ArenaRobotWavesController::instan(world()))
-    waves->DeployToEndGame(kBombEndSeconds);
+  if (MatchHooks* match = MatchHooks::of(world())) match->bombDeployed(kBombEndSeconds);
 }
 
 void HeroController::DeployEndGame() {
@@ -392,26 +388,26 @@ void HeroController::DeployEndGame() {
 void HeroController::SwitchFPS() {
   Character* hero = character.get();
   if (!localPlayer() || dead() || hero->FPSMode) return;
-  if (ArenaManager* arena = ArenaManager::instan(world())) arena->PlayerCharacterFPS();
+  if (MatchHooks* match = MatchHooks::of(world())) match->PlayerCharacterFPS();
   if (CharacterMovement* movement = movementOf(hero)) movement->SetFPSMode();
   hero->FPSMode = true;
   if (dancing) CancelDance();
-  if (Hud* gui = hud()) gui->ShowBlockPanel(false);
+  if (HudHooks* gui = hud()) gui->ShowBlockPanel(false);
 }
 
 void HeroController::SwitchTPS() {
   Character* hero = character.get();
   if (!localPlayer() || !hero->FPSMode) return;
-  if (ArenaManager* arena = ArenaManager::instan(world())) arena->PlayerCharacterTPS();
+  if (MatchHooks* match = MatchHooks::of(world())) match->PlayerCharacterTPS();
   if (CharacterMovement* movement = movementOf(hero)) movement->SetTPSMode();
   hero->FPSMode = false;
-  if (Hud* gui = hud()) {
+  if (HudHooks* gui = hud()) {
     gui->ShowBlockPanel(true);
     gui->EndScope();
   }
 }
 
-Hud* HeroController::hud() const {
+HudHooks* HeroController::hud() const {
   const Character* hero = character.get();
   return hero != nullptr ? hero->gUIController.get() : nullptr;
 }
@@ -435,10 +431,11 @@ void HeroController::Dance(int danceId) {
   if (AimSolver* solver = lookAt()) solver->setEnabled(false);
   if (hero->isMine()) {
     if (HeroMessages* rpc = hero->heroRPC_Functions.get()) rpc->SendDance(danceId);
-    ArenaManager* arena = ArenaManager::instan(world());
-    if (danceId == kMusicDance && !hero->isBot && arena != nullptr && arena->audioSource) {
-      arena->audioSource->stop();
-      if (!kazokick.empty()) arena->audioSource->playOneShot(kazokick);
+    const MatchHooks* match = MatchHooks::of(world());
+    AudioSource* music = match != nullptr ? match->music() : nullptr;
+    if (danceId == kMusicDance && !hero->isBot && music != nullptr) {
+      music->stop();
+      if (!kazokick.empty()) music->playOneShot(kazokick);
     }
   }
   if (localPlayer()) SwitchTPS();
@@ -466,8 +463,8 @@ void HeroController::CancelDance() {
 void HeroController::_DanceEnd() {
   Character* hero = character.get();
   if (hero == nullptr || hero->isROBOT || !dancing) return;
-  ArenaManager* arena = ArenaManager::instan(world());
-  if (arena != nullptr && arena->inMode(GameMode::Impostor) && arena->endGame) {
+  const MatchHooks* match = MatchHooks::of(world());
+  if (match != nullptr && match->inMode(GameMode::Impostor) && match->matchEnded()) {
     Dance(world().random().range(0, kRandomDances));
     dancing = false;
     return;
@@ -478,12 +475,12 @@ void HeroController::_DanceEnd() {
   if (Animator* a = tpsAnimator()) a->setApplyRootMotion(false);
   if (GameObject* w = weapon.get()) w->setActive(true);
   if (AimSolver* solver = lookAt()) solver->setEnabled(true);
-  const Hud* gui = arena != nullptr ? arena->gUIController.get() : nullptr;
-  const bool musicOn = gui == nullptr || !gui->offMusic;
-  if (hero->isMine() && !hero->isBot && lastDanceID == kMusicDance && musicOn && arena != nullptr &&
-      arena->audioSource) {
-    arena->audioSource->stop();
-    arena->audioSource->play();
+  const HudHooks* gui = match != nullptr ? match->hud() : nullptr;
+  const bool musicOn = gui == nullptr || !gui->musicOff();
+  AudioSource* music = match != nullptr ? match->music() : nullptr;
+  if (hero->isMine() && !hero->isBot && lastDanceID == kMusicDance && musicOn && music != nullptr) {
+    music->stop();
+    music->play();
   }
 }
 

@@ -17,9 +17,9 @@ class Animator;
 class BoneFollower;
 class Character;
 class Damage;
-class Hud;
+class HudHooks;
 class AimSolver;
-class Briefcase;
+class BriefcaseHooks;
 
 class HeroController : public Component {
  public:
@@ -44,7 +44,7 @@ class HeroController : public Component {
   virtual void ReCanUltimate();
   // The briefcase (capture the flag): carried slowed to 80 %, dropped where the carrier
   // falls, or taken home by a capture.
-  virtual void PickupValies(Briefcase& vali);
+  virtual void PickupValies(BriefcaseHooks& vali);
   virtual void DropVali();
   void ValiBackHome();
   virtual void SwitchWeapon(int index);
@@ -98,7 +98,7 @@ class HeroController : public Component {
   bool canUltimate = true;
   bool dancing = false;
   bool isHoldVali = false;
-  Ref<Briefcase> valiHold;
+  Ref<BriefcaseHooks> valiHold;
   std::vector<Ref<GameObject>> valiVisuals;
   Ref<GameObject> weapon;
   Ref<GameObject> helmetObj;
@@ -130,7 +130,7 @@ class HeroController : public Component {
   bool mine() const;
   bool localPlayer() const;
   // The HUD, on the local player's hero only.
-  Hud* hud() const;
+  HudHooks* hud() const;
   bool battleStarted() const;
   Animator* tpsAnimator() const;
   // The animator of the view in use: the current weapon's arms in first person, else the

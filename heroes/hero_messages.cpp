@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/medic_controller.h"
 #include "heroes/classes/spy_controller.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_controller.h"
 #include "heroes/medkit_controller.h"
-#include "match/arena_manager.h"
 #include "platform/animation.h"
 #include "platform/realtime/realtime_client.h"
 
@@ -16,12 +16,8 @@ namespace skirmish {
 
 namespace {
 bool validSlot(World& world, int team, int index) {
-  const ArenaManager* arena = ArenaManager::instan(world);
-  if (arena == nullptr || !isPlayableTeam(team) || static_cast<std::size_t>(team) >= arena->aIInteams.size()) {
-    return false;
-  }
-  return index >= 0 &&
-         static_cast<std::size_t>(index) < arena->aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
+  const MatchHooks* match = MatchHooks::of(world);
+  return match != nullptr && isPlayableTeam(team) && match->hasBotSlot(team, index);
 }
 
 // Humans speak for themselves (actor - 1); bots, robots and the bomb carrier have ranges.

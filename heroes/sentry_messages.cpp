@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/sentry.h"
 #include "heroes/classes/sentry_health.h"
-#include "match/match_roster.h"
 #include "platform/realtime/realtime_client.h"
 
 namespace skirmish {
@@ -55,13 +55,13 @@ SentryHealth* SentryMessages::setUpHealth(std::string_view name) const {
 }
 
 Character* SentryMessages::engineer(int characterID) const {
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   Character* hero = roster != nullptr ? roster->getCharacter(characterID) : nullptr;
   return hero != nullptr && hero->is(HeroId::Engineer) ? hero : nullptr;
 }
 
 bool SentryMessages::inRoster(int characterID) const {
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   return roster != nullptr && roster->entry(characterID) != nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "match/hud.h"
 #include "match/match_clock.h"
 #include "match/match_roster.h"
+#include "match/mode_hooks.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/realtime/realtime_client.h"
@@ -92,11 +93,15 @@ void ArenaManager::configure(ConfigReader& config) {
 
 void ArenaManager::awake() {
   world().claimSingleton(*this, SingletonPolicy::ReplaceOlder);
+  world().claimSingleton<MatchHooks>(*this, SingletonPolicy::ReplaceOlder);
   world().setTargetFrameRate(60);
   sceneStartedAt_ = world().time().time;
 }
 
-void ArenaManager::onDestroy() { world().releaseSingleton(*this); }
+void ArenaManager::onDestroy() {
+  world().releaseSingleton(*this);
+  world().releaseSingleton<MatchHooks>(*this);
+}
 
 bool ArenaManager::invokeMethod(std::string_view method) {
   if (method == "_GoHome")
@@ -454,6 +459,19 @@ void ArenaManager::AddDamageGaven(PlayerId playerID, float damage) {
 
 void ArenaManager::AddKilled(PlayerId playerDeathID, PlayerId playerKilledID) {
   if (MatchRoster* roster = MatchRoster::instance(world())) roster->AddKill(playerDeathID, playerKilledID);
+}
+
+HudHooks* ArenaManager::hud() const { return gUIController.get(); }
+
+AudioSource* ArenaManager::music() const { return audioSource.get(); }
+
+bool ArenaManager::robotsMayRespawn() const {
+  const ModeHooks* rules = ModeHooks::of(world());
+  return rules != nullptr && rules->robotsMayRespawn();
+}
+
+void ArenaManager::bombDeployed(float endSeconds) {
+  if (ModeHooks* rules = ModeHooks::of(world())) rules->bombDeployed(endSeconds);
 }
 
 void ArenaManager::playClip(const std::string& clip, float volume) {

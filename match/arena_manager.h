@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "heroes/match_hooks.h"
 #include "match/team_bot_slots.h"
 #include "platform/engine.h"
 
@@ -25,10 +26,10 @@ class Animator;
 class RealtimeClient;
 struct BotPlacement;
 
-class ArenaManager : public Component {
+class ArenaManager : public MatchHooks {
  public:
   static ArenaManager* instan(World& world) { return world.singleton<ArenaManager>(); }
-  bool inMode(GameMode mode) const { return gameMode == static_cast<int>(mode); }
+  bool inMode(GameMode mode) const override { return gameMode == static_cast<int>(mode); }
 
   void configure(ConfigReader& config) override;
   void awake() override;
@@ -52,9 +53,10 @@ class ArenaManager : public Component {
   // (10 s at most), so every client deals the same slots.
   void OnSpawnBotMessage();
   // Gives a hero its scoreboard position (skipped without a HUD).
-  void SetAvatarInGUI(Character& hero);
+  void SetAvatarInGUI(Character& hero) override;
   // Puts a bot controller into its team's slot; out-of-range slots are refused.
-  void putBotInSlot(int team, int index, Component& controller);
+  bool hasBotSlot(int team, int index) const override;
+  void putBotInSlot(int team, int index, Component& controller) override;
 
   // --- battle and clock
   void StartBattle();
@@ -65,17 +67,17 @@ class ArenaManager : public Component {
   // The master's end message: the time-up step first if this clock has not got there.
   void OnEndGameMessage();
   // Heroes and bots forward their hits and deaths here.
-  void AddDamageGaven(PlayerId playerID, float damage);
-  void AddKilled(PlayerId playerDeathID, PlayerId playerKilledID);
+  void AddDamageGaven(PlayerId playerID, float damage) override;
+  void AddKilled(PlayerId playerDeathID, PlayerId playerKilledID) override;
   // Plays a cue of `audioClips` unless the match has ended.
   void PlayAudio(int indexAudio);
   void PlayAudioByScore();
 
   // --- cameras
-  void GetTeamMate();
+  void GetTeamMate() override;
   void SwitchCam();
-  void PlayerCharacterTPS();
-  void PlayerCharacterFPS();
+  void PlayerCharacterTPS() override;
+  void PlayerCharacterFPS() override;
 
   // --- leaving
   void SetupButton();
@@ -88,12 +90,22 @@ class ArenaManager : public Component {
   // The local player's actor number (1 offline) and room position (-1 when missing).
   int localActor() const;
   int roomPosition() const;
-  bool isMaster() const;
+  bool isMaster() const override;
   bool offline() const;
   // Seconds of world time since this arena loaded when the battle started / the match
   // ended on this client; negative until then.
   double battleStartedAt() const { return battleStartedAt_; }
   double endedAt() const { return endedAt_; }
+
+  bool battleStarted() const override { return startedGame; }
+  bool matchEnded() const override { return endGame; }
+  Character* localHero() const override { return playerCharacter.get(); }
+  int respawnSeconds() const override { return maxTimeRespawn; }
+  AudioSource* music() const override;
+  HudHooks* hud() const override;
+  // Asked of the mode's rules (ModeHooks); no rules: robots stay down, a deploy does nothing.
+  bool robotsMayRespawn() const override;
+  void bombDeployed(float endSeconds) override;
 
   // --- scene settings and state (names as the match has always used them)
   Ref<GameObject> camera;
@@ -175,11 +187,5 @@ class ArenaManager : public Component {
   double endedAt_ = -1.0;
   bool missingPositionLogged_ = false;
 };
-
-// Whether the world's arena plays `mode`; false outside an arena.
-inline bool arenaPlays(World& world, GameMode mode) {
-  const ArenaManager* arena = ArenaManager::instan(world);
-  return arena != nullptr && arena->inMode(mode);
-}
 
 }  // namespace skirmish

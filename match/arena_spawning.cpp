@@ -2,7 +2,6 @@
 // and its share of the bots over the network and runs what it spawned.
 #include <cmath>
 
-#include "bots/ai_controller_base.h"
 #include "frontend/run_state.h"
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
@@ -12,8 +11,8 @@
 #include "match/arena_messages.h"
 #include "match/hud.h"
 #include "match/match_roster.h"
+#include "match/mode_hooks.h"
 #include "match/spawn_rules.h"
-#include "modes/robots/arena_robot_waves_controller.h"
 #include "platform/audio.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
@@ -161,7 +160,7 @@ void ArenaManager::spawnBotController(const std::string& path, const std::vector
     return;
   }
   auto made = n->instantiate(path, at->transform().position(), at->transform().rotation());
-  AIControllerBase* controller = made ? made.value()->getComponent<AIControllerBase>() : nullptr;
+  BotHooks* controller = made ? made.value()->getComponent<BotHooks>() : nullptr;
   const NetworkView* view = made ? made.value()->getComponent<NetworkView>() : nullptr;
   if (controller == nullptr || view == nullptr) {
     world().log().error("bot controller {} not spawned: {}", path, made ? "no controller or view" : made.error());
@@ -173,23 +172,27 @@ void ArenaManager::spawnBotController(const std::string& path, const std::vector
 }
 
 void ArenaManager::SpawnMachine() {
-  const ArenaRobotWavesController* waves = ArenaRobotWavesController::instan(world());
-  if (waves == nullptr || waves->allRobots.empty()) {
+  const ModeHooks* rules = ModeHooks::of(world());
+  const std::vector<TemplateRef>* robots = rules != nullptr ? &rules->robotTemplates() : nullptr;
+  if (robots == nullptr || robots->empty()) {
     world().log().warn("robot waves without robot templates: no robots spawned");
     return;
   }
   const int players = offline() || net() == nullptr ? 1 : net()->roomPlayerCount();
   for (const BotPlacement& r : robotShare(roomPosition(), players)) {
-    const auto pick = static_cast<std::size_t>(world().random().range(0, static_cast<int>(waves->allRobots.size())));
-    spawnBotController("Characters/Bot/AIControllerMachine", tranformTeams, r, waves->allRobots[pick]);
+    const auto pick = static_cast<std::size_t>(world().random().range(0, static_cast<int>(robots->size())));
+    spawnBotController("Characters/Bot/AIControllerMachine", tranformTeams, r, (*robots)[pick]);
   }
 }
 
+bool ArenaManager::hasBotSlot(int team, int index) const {
+  if (team < 0 || static_cast<std::size_t>(team) >= aIInteams.size()) return false;
+  return index >= 0 && static_cast<std::size_t>(index) < aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
+}
+
 void ArenaManager::putBotInSlot(int team, int index, Component& controller) {
-  if (team < 0 || static_cast<std::size_t>(team) >= aIInteams.size()) return;
-  auto& slots = aIInteams[static_cast<std::size_t>(team)].aIControllerBases;
-  if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return;
-  slots[static_cast<std::size_t>(index)] = Ref<Component>(&controller);
+  if (!hasBotSlot(team, index)) return;
+  aIInteams[static_cast<std::size_t>(team)].aIControllerBases[static_cast<std::size_t>(index)] = Ref<Component>(&controller);
 }
 
 void ArenaManager::SetAvatarInGUI(Character& hero) {
@@ -209,8 +212,8 @@ void ArenaManager::armOwnHeroes() {
     if (HeroController* control = hero->characterController.get()) control->StartBattle();
   }
   for (const Ref<Component>& c : aiMineSpawns) {
-    const auto* bot = dynamic_cast<AIControllerBase*>(c.get());
-    const Character* hero = bot != nullptr ? bot->character.get() : nullptr;
+    const auto* bot = dynamic_cast<BotHooks*>(c.get());
+    const Character* hero = bot != nullptr ? bot->hero() : nullptr;
     if (HealthController* h = hero != nullptr ? hero->healthController.get() : nullptr) h->SetReceiving(true);
   }
 }

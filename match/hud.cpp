@@ -3,6 +3,7 @@
 #include "heroes/character.h"
 #include "match/arena_manager.h"
 #include "match/match_roster.h"
+#include "match/mode_hooks.h"
 #include "platform/render.h"
 
 namespace skirmish {
@@ -138,13 +139,17 @@ ui::Text* Hud::txtTimeLeft(int indexInGui) const {
 
 void Hud::awake() {
   world().claimSingleton(*this, SingletonPolicy::ReplaceOlder);
+  world().claimSingleton<HudHooks>(*this, SingletonPolicy::ReplaceOlder);
   Prefs& prefs = world().prefs();
   if (!prefs.hasKey("DragSetting")) prefs.setFloat("DragSetting", 0.25f);
   if (!prefs.hasKey("Music")) prefs.setInt("Music", 1);
   offMusic = prefs.getInt("Music", 1) == 0;
 }
 
-void Hud::onDestroy() { world().releaseSingleton(*this); }
+void Hud::onDestroy() {
+  world().releaseSingleton(*this);
+  world().releaseSingleton<HudHooks>(*this);
+}
 
 void Hud::setClockText(const std::string& text) {
   if (ui::Text* t = txtTime.get()) t->setText(text);
@@ -177,18 +182,23 @@ void Hud::SetBoardText() {
     hint->setText(
         arena->hints[static_cast<std::size_t>(world().random().range(0, static_cast<int>(arena->hints.size())))]);
   }
+  const ModeHooks* rules = ModeHooks::of(world());
+  result_ = rules != nullptr ? rules->boardResult(localTeam()) : resultWithoutRules(mode);
+  if (result_.empty()) result_ = SetWinByScore();
+  if (ui::Text* t = txtResult.get()) t->setText(result_);
+}
+
+std::string Hud::resultWithoutRules(GameMode mode) {
   switch (mode) {
     case GameMode::TeamFight:
     case GameMode::CaptureTheFlag:  // no captures decided: by score
-      result_ = SetWinByScore();
-      break;
-    case GameMode::RobotWaves:  // the robots were not beaten
+      return {};
+    case GameMode::RobotWaves:  // nobody beat the robots
     case GameMode::Payload:
     case GameMode::Impostor:
-      result_ = "Defeated";
       break;
   }
-  if (ui::Text* t = txtResult.get()) t->setText(result_);
+  return "Defeated";
 }
 
 std::string Hud::SetWinByScore() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/types.h"
+#include "heroes/match_hooks.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -15,7 +17,7 @@ namespace skirmish {
 class Camera;
 class Character;
 
-class Hud : public Component {
+class Hud : public HudHooks {
  public:
   static Hud* instan(World& world) { return world.singleton<Hud>(); }
   void configure(ConfigReader& config) override;
@@ -41,15 +43,15 @@ class Hud : public Component {
   void Scope();
   // Opens and closes the scope view without touching `scoping` (around each shot);
   // ForceScope has Scope's conditions, ForceEndScope none.
-  void ForceScope();
-  void ForceEndScope();
+  void ForceScope() override;
+  void ForceEndScope() override;
   // Closes an open scope for good (the view left first person).
-  void EndScope();
+  void EndScope() override;
   // The cover over the third-person view's controls, shown while in third person.
-  void ShowBlockPanel(bool on);
+  void ShowBlockPanel(bool on) override;
   // Covers the ultimate button for `seconds`, counting down once a second (a 5 s cover
   // reads 4, 3, 2, 1, 0); a new cover replaces a running one.
-  void HideButtonUltimate(int seconds);
+  void HideButtonUltimate(int seconds) override;
   bool invokeMethod(std::string_view method) override;
   static constexpr float kScopeFieldOfView = 12.0f;
   // Gives a hero the first free scoreboard position of its team (0..4, 5..9); -1 when
@@ -58,8 +60,14 @@ class Hud : public Component {
   // Records a dance the player may start; the HUD issue turns them into buttons.
   void InstanDanceButton(const std::string& danceName, int idDance, const std::string& avtPath);
   // The panel pieces of a scoreboard position, or null (also for -1).
-  GameObject* hideAvatar(int indexInGui) const;
-  ui::Text* txtTimeLeft(int indexInGui) const;
+  GameObject* hideAvatar(int indexInGui) const override;
+  ui::Text* txtTimeLeft(int indexInGui) const override;
+
+  GameObject* healthBar() const override { return m_UIhealth.get(); }
+  ui::Text* killedText() const override { return txtKilled.get(); }
+  ui::Text* respawnText() const override { return txtTimeRespawn.get(); }
+  bool musicOff() const override { return offMusic; }
+  bool scopeOpen() const override { return scoping; }
 
   struct DanceEntry {
     std::string name;
@@ -98,6 +106,8 @@ class Hud : public Component {
 
  private:
   int localTeam() const;
+  // The board's result in an arena whose mode has no rules component: empty for by score.
+  static std::string resultWithoutRules(GameMode mode);
   bool sniperCanScope() const;
   void showScopeView(bool on);
   Routine UltimateCover(int seconds);

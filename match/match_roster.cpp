@@ -9,14 +9,6 @@
 
 namespace skirmish {
 
-RosterEntry::RosterEntry(Character& character) : ref_(character) { keep(); }
-
-void RosterEntry::keep() {
-  if (const Character* c = ref_.get()) {
-    kept_ = Identity{c->playerID, c->team, c->indexInGui, c->characterName, c->heroName, c->isROBOT, c->damageType};
-  }
-}
-
 int teamScore(const std::vector<PlayerRecord>& members) {
   float sum = 0.0f;
   for (const PlayerRecord& p : members) {
@@ -31,9 +23,15 @@ float matchCoins(const PlayerRecord& p, std::uint16_t maxCoinPerMatch) {
   return std::max(x, 50.0f);
 }
 
-void MatchRoster::awake() { world().claimSingleton(*this, SingletonPolicy::KeepFirst); }
+void MatchRoster::awake() {
+  if (world().claimSingleton(*this, SingletonPolicy::KeepFirst))
+    world().claimSingleton<RosterHooks>(*this, SingletonPolicy::KeepFirst);
+}
 
-void MatchRoster::onDestroy() { world().releaseSingleton(*this); }
+void MatchRoster::onDestroy() {
+  world().releaseSingleton(*this);
+  world().releaseSingleton<RosterHooks>(*this);
+}
 
 bool MatchRoster::matchEnded() const {
   const ArenaManager* arena = ArenaManager::instan(world());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "heroes/character.h"
+#include "heroes/match_hooks.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -20,47 +20,6 @@ struct PlayerRecord {
   int deaths = 0;
 };
 
-// One roster place. While the hero lives it reads through to it; once the hero's object is
-// gone (its owner left) the identity kept for it stays readable and `gone()` says so. The
-// identity is kept at admission and again when the hero gets its scoreboard position, so
-// the reads, which hit paths make every physics step, copy nothing.
-class RosterEntry {
- public:
-  explicit RosterEntry(Character& character);
-
-  Character* character() const { return ref_.get(); }
-  bool gone() const { return ref_.destroyed(); }
-  PlayerId playerID() const { return read(&Character::playerID, &Identity::playerID); }
-  Team team() const { return read(&Character::team, &Identity::team); }
-  int indexInGui() const { return read(&Character::indexInGui, &Identity::indexInGui); }
-  const std::string& characterName() const { return read(&Character::characterName, &Identity::characterName); }
-  const std::string& heroName() const { return read(&Character::heroName, &Identity::heroName); }
-  bool isROBOT() const { return read(&Character::isROBOT, &Identity::isROBOT); }
-  // The kind of damage the hero deals (a departed killer's death type).
-  std::uint16_t damageType() const { return read(&Character::damageType, &Identity::damageType); }
-  // Takes the live hero's identity as the one kept for after it goes.
-  void keep();
-
- private:
-  struct Identity {
-    PlayerId playerID = kNoPlayer;
-    Team team = kTeamRed;
-    int indexInGui = -1;
-    std::string characterName;
-    std::string heroName;
-    bool isROBOT = false;
-    std::uint16_t damageType = 0;
-  };
-  template <class T>
-  const T& read(T Character::*live, T Identity::*kept) const {
-    const Character* c = ref_.get();
-    return c != nullptr ? c->*live : kept_.*kept;
-  }
-
-  Ref<Character> ref_;
-  Identity kept_;
-};
-
 // The arithmetic of the board, in 32-bit float as the clients have always computed it.
 // A team's score: sum of kill + damage x 0.01 - deaths over its members in roster order,
 // at least 0, truncated.
@@ -69,7 +28,7 @@ int teamScore(const std::vector<PlayerRecord>& membersInRosterOrder);
 // below 50 (even when the cap is lower).
 float matchCoins(const PlayerRecord& record, std::uint16_t maxCoinPerMatch);
 
-class MatchRoster : public Component {
+class MatchRoster : public RosterHooks {
  public:
   using Properties = PlayerRecord;
   // The scene's instance: the first live one is kept.
@@ -77,17 +36,16 @@ class MatchRoster : public Component {
   void awake() override;
   void onDestroy() override;
 
-  enum class Admission { Added, Ignored, Rejected };
   // Enters a hero. Ignored after the match ended or when this object is already listed;
   // another object with a player id already taken is rejected and destroyed over the
   // network.
-  Admission AddCharacter(Character& character);
+  Admission AddCharacter(Character& character) override;
 
   // The first roster entry with this id / scoreboard position (live or gone), or null.
-  const RosterEntry* entry(PlayerId playerID) const;
+  const RosterEntry* entry(PlayerId playerID) const override;
   const RosterEntry* entryInGui(int guiIndex) const;
   // The live hero of that entry, or null (not listed, or gone).
-  Character* getCharacter(PlayerId playerID) const;
+  Character* getCharacter(PlayerId playerID) const override;
   Character* GetPlayerCharacterInGui(int guiIndex) const;
   // Roster members of the team, players and bots, gone ones included.
   int GetNumberPlayerInATeam(Team team) const;
@@ -107,7 +65,7 @@ class MatchRoster : public Component {
   // earns what an empty record would, and no record is made.
   float GetPlayerCharacter(PlayerId playerID) const;
 
-  const std::vector<RosterEntry>& characters() const { return characters_; }
+  const std::vector<RosterEntry>& characters() const override { return characters_; }
   const std::map<PlayerId, Properties>& AllProperties() const { return properties_; }
   const Properties* record(PlayerId playerID) const;
 

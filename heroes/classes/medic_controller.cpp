@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_messages.h"
 #include "heroes/projectiles/projectile.h"
-#include "match/match_roster.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -71,7 +71,7 @@ bool MedicController::qualifies(const Character& other, float range) const {
 void MedicController::GetTarget() {
   target = Ref<Character>();
   targetHealth = Ref<HealthController>();
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   if (roster == nullptr) return;
   for (const RosterEntry& entry : roster->characters()) {
     Character* other = entry.character();
@@ -252,7 +252,7 @@ void MedicController::SetTargetMedicgun(int characterID, float currentHealth) {
   target = Ref<Character>();
   targetHealth = Ref<HealthController>();
   const Character* self = character.get();
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   if (characterID < 0 || self == nullptr || roster == nullptr) return;
   Character* healed = roster->getCharacter(characterID);
   HealthController* health = healed != nullptr ? healed->healthController.get() : nullptr;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/sentry_health.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
 #include "heroes/projectiles/projectile.h"
 #include "heroes/sentry_messages.h"
-#include "match/arena_manager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -171,9 +171,9 @@ void Sentry::lookIdle() {
 
 Routine Sentry::Aiming() {
   for (;;) {
-    const ArenaManager* arena = ArenaManager::instan(world());
+    const MatchHooks* match = MatchHooks::of(world());
     // A dead sentry, or a match that is over (the board is final), stops here.
-    if (death || (arena != nullptr && arena->endGame)) {
+    if (death || (match != nullptr && match->matchEnded())) {
       setShooting(false);
       co_return;
     }
@@ -220,8 +220,8 @@ bool Sentry::invokeMethod(std::string_view method) {
 }
 
 void Sentry::_Shoot() {
-  const ArenaManager* arena = ArenaManager::instan(world());
-  if (death || shootPoints.empty() || (arena != nullptr && arena->endGame)) return;
+  const MatchHooks* match = MatchHooks::of(world());
+  if (death || shootPoints.empty() || (match != nullptr && match->matchEnded())) return;
   if (mine()) {
     if (SentryMessages* rpc = gameObject().getComponentInParent<SentryMessages>(true)) rpc->SendShoot();
   }

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/sentry.h"
 #include "heroes/damage.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/mesh_materials.h"
 #include "heroes/sentry_messages.h"
-#include "match/arena_manager.h"
-#include "match/match_roster.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
@@ -53,8 +52,8 @@ bool SentryHealth::mine() const {
 }
 
 bool SentryHealth::matchOver() const {
-  const ArenaManager* arena = ArenaManager::instan(world());
-  return arena != nullptr && arena->endGame;
+  const MatchHooks* match = MatchHooks::of(world());
+  return match != nullptr && match->matchEnded();
 }
 
 Character* SentryHealth::engineer() const {
@@ -120,7 +119,7 @@ bool SentryHealth::repairs(const Character* attacker) const {
 
 void SentryHealth::TakeDamage(float damage, int otherCharacterID) {
   const bool ignored = death || !setUp_ || matchOver();
-  const MatchRoster* roster = MatchRoster::instance(world());
+  const RosterHooks* roster = RosterHooks::of(world());
   const RosterEntry* entry = roster != nullptr && !ignored ? roster->entry(otherCharacterID) : nullptr;
   const bool enemy = entry != nullptr && entry->team() != team;
   Character* attacker = entry != nullptr ? entry->character() : nullptr;
@@ -141,7 +140,7 @@ void SentryHealth::hurt(float damage, int attackerID, const Character* attacker)
   currentHealth -= damage;
   isTakeDamage = true;
   catchFire(attacker);
-  if (ArenaManager* arena = ArenaManager::instan(world())) arena->AddDamageGaven(attackerID, damage);
+  if (MatchHooks* match = MatchHooks::of(world())) match->AddDamageGaven(attackerID, damage);
   setBar(std::max(currentHealth, 0.0f) / static_cast<float>(maxHealth));
   trailing_ = true;
   if (currentHealth <= 0.0f && mine()) {

@@ -1,8 +1,8 @@
 #include "heroes/classes/sniper_controller.h"
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/hero_messages.h"
-#include "match/hud.h"
 #include "platform/animation.h"
 
 namespace skirmish {
@@ -16,8 +16,8 @@ void SniperController::Fire() {
   if (GameObject* muzzle = shotPointFPS.get()) launchShot(bulletPrefap, *muzzle, statDamage());
   if (Animator* a = currentAnimator()) a->setTrigger("Fire");
   playShotSound(currentWeapon);
-  Hud* gui = localPlayer() ? hero->gUIController.get() : nullptr;
-  if (gui == nullptr || !gui->scoping) return;
+  HudHooks* gui = localPlayer() ? hero->gUIController.get() : nullptr;
+  if (gui == nullptr || !gui->scopeOpen()) return;
   gui->ForceEndScope();
   stopRoutine(scopeBack_);
   scopeBack_ = startRoutine(ScopeBack());
@@ -26,8 +26,8 @@ void SniperController::Fire() {
 Routine SniperController::ScopeBack() {
   co_await Seconds(kScopeBackShare * timeShot);
   const Character* hero = character.get();
-  Hud* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
-  if (gui != nullptr && gui->scoping) gui->ForceScope();
+  HudHooks* gui = hero != nullptr ? hero->gUIController.get() : nullptr;
+  if (gui != nullptr && gui->scopeOpen()) gui->ForceScope();
 }
 
 void SniperController::_Shoot() {

@@ -1,12 +1,12 @@
 #include "heroes/classes/spy_controller.h"
 
+#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_messages.h"
 #include "heroes/mesh_materials.h"
-#include "match/arena_manager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 
@@ -48,8 +48,8 @@ HealthController* SpyController::health() const {
 }
 
 bool SpyController::matchRunning() const {
-  const ArenaManager* arena = ArenaManager::instan(world());
-  return arena == nullptr || !arena->endGame;
+  const MatchHooks* match = MatchHooks::of(world());
+  return match == nullptr || !match->matchEnded();
 }
 
 void SpyController::StartRun() {

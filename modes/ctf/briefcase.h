@@ -4,6 +4,7 @@
 // the carrier's object goes) and the drop onto the ground below. The grab, the return
 // home after 35 s, the captures and the team icons come with the rest of the mode.
 
+#include "heroes/match_hooks.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -11,7 +12,7 @@ namespace skirmish {
 
 class Character;
 
-class Briefcase : public Component {
+class Briefcase : public BriefcaseHooks {
  public:
   static constexpr int kAtHome = 0;
   static constexpr int kCarried = 1;
@@ -23,7 +24,7 @@ class Briefcase : public Component {
 
   // Lays the briefcase on the ground below it (10 units at most, 0.28 above the hit; at
   // height 0.28 over empty space), free of any parent, and starts the return count.
-  void Drop();
+  void Drop() override;
 
   int state = kAtHome;
   int team = 0;

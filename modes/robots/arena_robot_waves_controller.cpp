@@ -16,7 +16,12 @@ void ArenaRobotWavesController::configure(ConfigReader& config) {
   config.templ("expolosion", expolosion);
 }
 
-void ArenaRobotWavesController::awake() { world().claimSingleton(*this, SingletonPolicy::ReplaceOlder); }
+void ArenaRobotWavesController::awake() {
+  ModeHooks::awake();
+  world().claimSingleton(*this, SingletonPolicy::ReplaceOlder);
+}
+
+std::string ArenaRobotWavesController::boardResult(Team /*localTeam*/) const { return win ? "Victory" : "Defeated"; }
 
 void ArenaRobotWavesController::DeployToEndGame(float timeWait) {
   ArenaManager* arena = ArenaManager::instan(world());

@@ -4,13 +4,15 @@
 // robots may come back, and the two ends of the match, the humans' loss by a deploy and
 // their win. The timeline, the bomb and the tank come with the rest of the mode.
 
+#include <string>
 #include <vector>
 
+#include "match/mode_hooks.h"
 #include "platform/engine.h"
 
 namespace skirmish {
 
-class ArenaRobotWavesController : public Component {
+class ArenaRobotWavesController : public ModeHooks {
  public:
   static ArenaRobotWavesController* instan(World& world) { return world.singleton<ArenaRobotWavesController>(); }
 
@@ -25,6 +27,12 @@ class ArenaRobotWavesController : public Component {
   void Win();
   // Stops every hero's movement that still exists.
   void EndGame();
+
+  bool robotsMayRespawn() const override { return spawnRobot; }
+  void bombDeployed(float endSeconds) override { DeployToEndGame(endSeconds); }
+  const std::vector<TemplateRef>& robotTemplates() const override { return allRobots; }
+  // The humans' result: they won only by destroying the tank.
+  std::string boardResult(Team localTeam) const override;
 
   std::vector<TemplateRef> allRobots;
   Ref<GameObject> bomb;

@@ -121,7 +121,7 @@ TEST_F(ControlInRoom, TheUltimateBeforeTheBattleOnlyDancesWithATenSecondCooldown
   c.Ultimate();
   EXPECT_TRUE(c.dancing);
   EXPECT_FALSE(c.canUltimate);
-  Hud& gui = *hero->gUIController;
+  Hud& gui = *hero->gUIController.as<Hud>();
   EXPECT_TRUE(gui.hideUltimateButton->activeSelf()) << "the button is covered while it cools down";
   EXPECT_EQ(gui.txtTimeUltimate->text(), "9");
   c.Ultimate();  // still cooling down
@@ -135,7 +135,7 @@ TEST_F(ControlInRoom, TheUltimateBeforeTheBattleOnlyDancesWithATenSecondCooldown
 
 TEST_F(ControlInRoom, TheThirdPersonViewCoversTheControlsAndClosesAnOpenScope) {
   HeroController& c = *hero->characterController;
-  Hud& gui = *hero->gUIController;
+  Hud& gui = *hero->gUIController.as<Hud>();
   ASSERT_TRUE(hero->FPSMode);
   gui.scoping = true;
   gui.sniperScope->setActive(true);

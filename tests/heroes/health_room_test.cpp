@@ -197,7 +197,7 @@ TEST_F(HealthInRoom, AnUnknownKillerGivesAPlainDeathAndTheCountdownStillStartsEv
   Character* hero = heroOf(match.world(0), 0);
   Animator& body = *movementOf(*hero)->TPSAnimator;
   body.setInteger("DeathType", 5);
-  ui::Text& killed = *hero->gUIController->txtKilled;
+  ui::Text& killed = *hero->gUIController.as<Hud>()->txtKilled;
   killed.setText("");
   hero->healthController->Death(kUnknownKiller);
   EXPECT_TRUE(hero->death);
@@ -221,14 +221,14 @@ TEST_F(HealthWithAPyro, AKillerWhoLeftKillsAsItWas) {
   hero->healthController->Death(1);
   EXPECT_TRUE(hero->death);
   EXPECT_EQ(movementOf(*hero)->TPSAnimator->getInteger("DeathType"), 3);
-  EXPECT_EQ(hero->gUIController->txtKilled->text(), line);
+  EXPECT_EQ(hero->gUIController.as<Hud>()->txtKilled->text(), line);
   EXPECT_EQ(recordOn(0, 1).kill, 1);
   EXPECT_GT(hero->healthController->timeRespawn(), 0);
 }
 
 TEST_F(HealthInRoom, TheCountdownWritesBeforeShowingAndHidesKilledByAfterItsOwnFourSeconds) {
   Character* hero = heroOf(match.world(0), 0);
-  Hud& gui = *hero->gUIController;
+  Hud& gui = *hero->gUIController.as<Hud>();
   ArenaManager& a = arena(match.world(0));
   HealthController& health = *hero->healthController;
   const int length = a.maxTimeRespawn;
@@ -275,8 +275,8 @@ TEST_F(HealthInRoom, AHeroWithoutAPanelWritesIntoNone) {
 TEST_F(HealthInRoom, TheCountdownSurvivesItsHudTextGoing) {
   Character* hero = heroOf(match.world(0), 0);
   hero->healthController->Death(enemyOf(match.world(0), 0));
-  match.world(0).destroy(hero->gUIController->txtTimeRespawn->gameObject());
-  match.world(0).destroy(hero->gUIController->txtKilled->gameObject());
+  match.world(0).destroy(hero->gUIController.as<Hud>()->txtTimeRespawn->gameObject());
+  match.world(0).destroy(hero->gUIController.as<Hud>()->txtKilled->gameObject());
   ASSERT_TRUE(match.sim().runUntil([&] { return !hero->death; }, 30.0));
 }
 
