@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "heroes/match_hooks.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
+#include "heroes/match_hooks.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_stat.h"
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
+#include "heroes/match_hooks.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"

@@ -1,9 +1,9 @@
 #include "heroes/damage_receiver.h"
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
+#include "heroes/match_hooks.h"
 #include "platform/physics.h"
 #include "platform/realtime/realtime_client.h"
 

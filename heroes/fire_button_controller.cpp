@@ -1,9 +1,9 @@
 #include "heroes/fire_button_controller.h"
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
 #include "heroes/hero_controller.h"
+#include "heroes/match_hooks.h"
 #include "platform/ui.h"
 
 namespace skirmish {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/medic_controller.h"
 #include "heroes/classes/spy_controller.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_controller.h"
+#include "heroes/match_hooks.h"
 #include "heroes/medkit_controller.h"
 #include "platform/animation.h"
 #include "platform/realtime/realtime_client.h"

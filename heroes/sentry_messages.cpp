@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/sentry.h"
 #include "heroes/classes/sentry_health.h"
+#include "heroes/match_hooks.h"
 #include "platform/realtime/realtime_client.h"
 
 namespace skirmish {

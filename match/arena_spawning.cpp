@@ -187,12 +187,14 @@ void ArenaManager::SpawnMachine() {
 
 bool ArenaManager::hasBotSlot(int team, int index) const {
   if (team < 0 || static_cast<std::size_t>(team) >= aIInteams.size()) return false;
-  return index >= 0 && static_cast<std::size_t>(index) < aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
+  return index >= 0 &&
+         static_cast<std::size_t>(index) < aIInteams[static_cast<std::size_t>(team)].aIControllerBases.size();
 }
 
 void ArenaManager::putBotInSlot(int team, int index, Component& controller) {
   if (!hasBotSlot(team, index)) return;
-  aIInteams[static_cast<std::size_t>(team)].aIControllerBases[static_cast<std::size_t>(index)] = Ref<Component>(&controller);
+  aIInteams[static_cast<std::size_t>(team)].aIControllerBases[static_cast<std::size_t>(index)] =
+      Ref<Component>(&controller);
 }
 
 void ArenaManager::SetAvatarInGUI(Character& hero) {

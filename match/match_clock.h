@@ -20,7 +20,9 @@ class MatchClock : public ClockHooks {
     started_ = true;
   }
   // Seconds since StartCountTime, whole and fractional; 0 before it.
-  float GetTime() const override { return started_ ? static_cast<float>(secondsBetween(epochStart, world().utcNow())) : 0.0f; }
+  float GetTime() const override {
+    return started_ ? static_cast<float>(secondsBetween(epochStart, world().utcNow())) : 0.0f;
+  }
   bool started() const { return started_; }
 
   UtcTime epochStart{};

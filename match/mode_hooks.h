@@ -1,8 +1,9 @@
 #pragma once
 // The rules of the arena's mode as the match and, through it, the heroes see them. Modes
 // come after the match in the order of folders: each mode's controller derives from this
-// and registers as the world's instance when it wakes. Every call has the answer of a mode
-// without rules of its own, so a mode overrides only what it decides.
+// and registers as the world's instance when it wakes (an `awake` of its own calls this
+// one). Every call has the answer of a mode without rules of its own, so a mode overrides
+// only what it decides.
 
 #include <string>
 #include <vector>

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_messages.h"
+#include "heroes/match_hooks.h"
 #include "heroes/projectiles/projectile.h"
 #include "platform/animation.h"
 #include "platform/audio.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/sentry_health.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
+#include "heroes/match_hooks.h"
 #include "heroes/projectiles/projectile.h"
 #include "heroes/sentry_messages.h"
 #include "platform/animation.h"

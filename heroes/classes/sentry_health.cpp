@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/classes/sentry.h"
 #include "heroes/damage.h"
 #include "heroes/damage_receiver.h"
+#include "heroes/match_hooks.h"
 #include "heroes/mesh_materials.h"
 #include "heroes/sentry_messages.h"
 #include "platform/animation.h"

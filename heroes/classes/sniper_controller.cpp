@@ -1,8 +1,8 @@
 #include "heroes/classes/sniper_controller.h"
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/hero_messages.h"
+#include "heroes/match_hooks.h"
 #include "platform/animation.h"
 
 namespace skirmish {

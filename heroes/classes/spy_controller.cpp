@@ -1,11 +1,11 @@
 #include "heroes/classes/spy_controller.h"
 
-#include "heroes/match_hooks.h"
 #include "heroes/character.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_messages.h"
+#include "heroes/match_hooks.h"
 #include "heroes/mesh_materials.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
