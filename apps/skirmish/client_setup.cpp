@@ -2,22 +2,22 @@
 
 #include <ostream>
 
-#include "bots/ai_controller_base.h"
+#include "bots/bot_components.h"
 #include "heroes/hero_components.h"
 #include "match/match_components.h"
 #include "modes/mode_components.h"
 #include "platform/platform.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 
 std::shared_ptr<const ComponentRegistry> clientRegistry() {
   auto registry = std::make_shared<ComponentRegistry>();
   registerPlatformComponents(*registry);
-  registerMatchComponents(*registry);
   registerHeroComponents(*registry);
+  registerMatchComponents(*registry);
   registerModeComponents(*registry);
-  registry->add<AIControllerBase>("AIControllerBase");
+  registerBotComponents(*registry);
   return registry;
 }
 
