@@ -10,8 +10,7 @@
 #include "match/match_roster.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
-#include "platform/realtime/network_view.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

@@ -12,8 +12,7 @@
 #include "heroes/mesh_materials.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
-#include "platform/realtime/network_view.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 #include "platform/ui.h"
 
 namespace skirmish {

@@ -10,7 +10,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
-#include "platform/realtime/network_view.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

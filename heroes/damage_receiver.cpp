@@ -5,7 +5,7 @@
 #include "heroes/health_controller.h"
 #include "heroes/match_hooks.h"
 #include "platform/physics.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

@@ -10,7 +10,7 @@
 #include "heroes/match_hooks.h"
 #include "heroes/medkit_controller.h"
 #include "platform/animation.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

@@ -9,7 +9,7 @@
 #include "heroes/health_controller.h"
 #include "heroes/hero_messages.h"
 #include "platform/physics.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

@@ -6,7 +6,7 @@
 #include "heroes/classes/sentry.h"
 #include "heroes/classes/sentry_health.h"
 #include "heroes/match_hooks.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

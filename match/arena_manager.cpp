@@ -16,7 +16,7 @@
 #include "match/mode_hooks.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/engine.h"
-#include "platform/realtime/network_view.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

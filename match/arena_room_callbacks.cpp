@@ -1,7 +1,7 @@
 #include "match/arena_room_callbacks.h"
 
 #include "match/arena_manager.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

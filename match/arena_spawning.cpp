@@ -14,8 +14,7 @@
 #include "match/mode_hooks.h"
 #include "match/spawn_rules.h"
 #include "platform/audio.h"
-#include "platform/realtime/network_view.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 #include "platform/ui.h"
 
 namespace skirmish {

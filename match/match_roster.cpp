@@ -5,7 +5,7 @@
 
 #include "frontend/run_state.h"
 #include "match/arena_manager.h"
-#include "match/match_network.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 

@@ -11,8 +11,7 @@
 #include "heroes/sentry_messages.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
-#include "platform/realtime/network_view.h"
-#include "platform/realtime/realtime_client.h"
+#include "platform/realtime.h"
 #include "platform/ui.h"
 
 namespace skirmish {

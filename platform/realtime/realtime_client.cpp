@@ -794,4 +794,10 @@ void RealtimeClient::toEntries(const Properties& props, std::vector<PropertyEntr
   for (const auto& [k, v] : props) out.push_back({k, toArg(v)});
 }
 
+void destroyOverNetwork(GameObject& object) {
+  RealtimeClient* net = object.world().system<RealtimeClient>();
+  if (net != nullptr && net->destroy(object).ok()) return;
+  object.world().destroy(object);
+}
+
 }  // namespace skirmish

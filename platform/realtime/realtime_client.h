@@ -260,4 +260,7 @@ class RealtimeClient final : public WorldSystem {
   static constexpr int kNoScene = -1000;
 };
 
+// Removes an object on every client when it was spawned over the network, else here only.
+void destroyOverNetwork(GameObject& object);
+
 }  // namespace skirmish

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/realtime.h"
+#include "platform/realtime/hub.h"
+#include "platform/realtime/simulation.h"
 #include "tests/platform/engine/engine_fixture.h"
 
 namespace skirmish::test {
