@@ -3,7 +3,7 @@
 // every other client leaves the room too and gets the go-home button.
 
 #include "platform/engine.h"
-#include "platform/realtime/realtime_types.h"
+#include "platform/realtime.h"
 
 namespace skirmish {
 
@@ -13,8 +13,5 @@ class ArenaRoomCallbacks : public Component, public RealtimeListener {
   void onDisable() override;
   void onMasterClientSwitched(const NetPlayer& newMaster) override;
 };
-
-// The marker of the team-fight arenas: they play by the shared match rules alone.
-class ArenaCompetitiveController : public Component {};
 
 }  // namespace skirmish

@@ -14,7 +14,6 @@ void registerMatchComponents(ComponentRegistry& registry) {
   registry.add<ArenaManager>("ArenaManager");
   registry.add<ArenaMessages>("ArenaRPC_Functions");
   registry.add<ArenaRoomCallbacks>("ArenaRoomCallbacks");
-  registry.add<ArenaCompetitiveController>("ArenaCompetitiveController");
   registry.add<Hud>("GUIController");
   registry.add<BaseGate>("HomeConrtoller");
   registry.add<MatchRoster>("MatchProperties");

@@ -3,10 +3,12 @@
 #include "modes/ctf/briefcase.h"
 #include "modes/robots/arena_robot_waves_controller.h"
 #include "modes/robots/robot_controller.h"
+#include "modes/team_fight/arena_competitive_controller.h"
 
 namespace skirmish {
 
 void registerModeComponents(ComponentRegistry& registry) {
+  registry.add<ArenaCompetitiveController>("ArenaCompetitiveController");
   registry.add<ArenaRobotWavesController>("ArenaRobotWavesController");
   registry.add<RobotController>("RobotController");
   registry.add<Briefcase>("ValiController");
