@@ -20,12 +20,12 @@
 #include "heroes/kill_zone.h"
 #include "heroes/medkit_controller.h"
 #include "heroes/mesh_materials.h"
-#include "heroes/movement.h"
-#include "heroes/projectiles/bullet.h"
 #include "heroes/projectiles/grenade.h"
 #include "heroes/projectiles/projectile.h"
 #include "heroes/ragdoll.h"
 #include "heroes/sentry_messages.h"
+#include "heroes/twin_stick/bullet.h"
+#include "heroes/twin_stick/movement.h"
 
 namespace skirmish {
 

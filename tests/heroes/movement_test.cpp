@@ -7,10 +7,10 @@
 
 #include "heroes/aim_solver.h"
 #include "heroes/damage.h"
-#include "heroes/movement.h"
-#include "heroes/projectiles/bullet.h"
 #include "heroes/projectiles/grenade.h"
 #include "heroes/projectiles/projectile.h"
+#include "heroes/twin_stick/bullet.h"
+#include "heroes/twin_stick/movement.h"
 #include "platform/animation.h"
 #include "platform/ui.h"
 #include "tests/heroes/hero_stage.h"

@@ -1,4 +1,4 @@
-#include "heroes/projectiles/bullet.h"
+#include "heroes/twin_stick/bullet.h"
 
 namespace skirmish {
 

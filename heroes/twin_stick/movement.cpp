@@ -1,4 +1,4 @@
-#include "heroes/movement.h"
+#include "heroes/twin_stick/movement.h"
 
 #include "platform/physics.h"
 #include "platform/ui.h"
