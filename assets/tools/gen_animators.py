@@ -3,7 +3,7 @@
 first-person walking bob, the match clock pulse and the base gate."""
 import json, math, os, re, sys
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "animators")
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "animators")
 UPPER = ["Spine", "Spine1", "Spine2", "Neck", "Head", "LeftHand", "RightHand", "Weapon"]
 
 def r(x):
