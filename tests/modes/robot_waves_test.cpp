@@ -2,6 +2,7 @@
 
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
+#include "match/hud.h"
 #include "modes/robots/arena_robot_waves_controller.h"
 #include "tests/heroes/hero_room.h"
 
@@ -76,7 +77,19 @@ TEST_F(RobotWaves, APlantedBombEndsTheMatchEverywhereAndOnlyARobotCanPlantIt) {
     EXPECT_LT(a.endedAt(), 0.0) << "the results wait for the explosion";
   }
   match.sim().runFor(5.0);
-  for (int w = 0; w < 2; ++w) EXPECT_GE(arena(match.world(w)).endedAt(), 0.0) << "world " << w;
+  for (int w = 0; w < 2; ++w) {
+    EXPECT_GE(arena(match.world(w)).endedAt(), 0.0) << "world " << w;
+    EXPECT_EQ(Hud::instan(match.world(w))->resultText(), "Defeated") << "world " << w;
+  }
+}
+
+TEST_F(RobotWaves, TheHumansWhoBeatTheRobotsReadVictoryOnTheBoard) {
+  for (int w = 0; w < 2; ++w) ArenaRobotWavesController::instan(match.world(w))->Win();
+  match.sim().runFor(0.5);
+  for (int w = 0; w < 2; ++w) {
+    EXPECT_TRUE(arena(match.world(w)).endGame) << "world " << w;
+    EXPECT_EQ(Hud::instan(match.world(w))->resultText(), "Victory") << "world " << w;
+  }
 }
 
 }  // namespace
