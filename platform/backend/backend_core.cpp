@@ -75,6 +75,7 @@ BackendResult<T> BackendCore::withSession(std::string_view ticket, Kind kind, Bo
 }
 
 BackendResult<BackendCore::Session> BackendCore::authenticate(std::string_view ticket) {
+  lastAccountId_.clear();
   if (ticket.empty()) return backendError(Code::NotSignedIn, "Not signed in: sign in first");
   auto session = ticket.size() <= kMaxTicketLength ? store_->session(sha256(ticket)) : std::nullopt;
   if (!session) {
@@ -85,6 +86,7 @@ BackendResult<BackendCore::Session> BackendCore::authenticate(std::string_view t
   }
   auto account = store_->account(session->accountId);
   if (!account) return backendError(Code::NotSignedIn, "The session's account is gone");
+  lastAccountId_ = account->accountId;
   return Session{account->accountId, account->projectId};
 }
 
@@ -92,6 +94,7 @@ BackendResult<BackendCore::Session> BackendCore::authenticate(std::string_view t
 
 BackendResult<SignInReply> BackendCore::signIn(std::string_view projectId, IdentityKind kind, std::string_view id,
                                                bool create) {
+  lastAccountId_.clear();
   if (Status s = checkPlainId(projectId, "ProjectId"); !s) return invalidRequest(s);
   if (Status s = checkIdentity(id, kind == IdentityKind::Device ? "DeviceId" : "CustomId"); !s) {
     return invalidRequest(s);
@@ -114,6 +117,7 @@ BackendResult<SignInReply> BackendCore::signIn(std::string_view projectId, Ident
       store_->insertIdentity(projectId, kind, idDigest, reply.accountId);
       reply.newlyCreated = true;
     }
+    lastAccountId_ = reply.accountId;
     store_->deleteExpiredSessions(reply.accountId, now);
     reply.sessionTicket = randomHex(kTicketBytes);
     reply.ticketExpires = now + options_.sessionLifetime;
@@ -251,9 +255,9 @@ BackendResult<AddCurrencyReply> BackendCore::grantMatchCoins(const Session& s, c
     return backendError(Code::GrantRefused, "a match pays from 1 to " + std::to_string(limit) + " coins");
   }
   const BackendTime now = clock_->now();
-  if (withinInterval(store_->account(s.accountId)->matchGrantAt, now, kMatchGrantInterval)) {
+  if (withinInterval(store_->account(s.accountId)->matchGrantAt, now, options_.matchGrantInterval)) {
     return backendError(Code::RateLimited, "coins for a match were granted less than " +
-                                               std::to_string(kMatchGrantInterval.count()) + " s ago");
+                                               std::to_string(options_.matchGrantInterval.count()) + " s ago");
   }
   if (balance + r.amount > kMaxBalance) {
     return backendError(Code::BalanceLimit, "the coin balance would pass " + std::to_string(kMaxBalance));

@@ -24,6 +24,8 @@ namespace skirmish {
 
 struct BackendCoreOptions {
   std::chrono::seconds sessionLifetime{std::chrono::hours(24)};
+  // The least time between two match grants of one account.
+  std::chrono::seconds matchGrantInterval{kMatchGrantInterval};
 };
 
 class BackendCore {
@@ -53,6 +55,9 @@ class BackendCore {
   Status checkHealth();
 
   BackendStore& store() { return *store_; }
+  // The account the last call signed in to or acted for; empty when it was refused before
+  // its session was known (for a server's log, which must not show tickets).
+  const std::string& lastAccountId() const { return lastAccountId_; }
 
  private:
   struct Session {
@@ -74,6 +79,7 @@ class BackendCore {
   std::unique_ptr<BackendStore> store_;
   std::shared_ptr<const BackendClock> clock_;
   BackendCoreOptions options_;
+  std::string lastAccountId_;
 };
 
 }  // namespace skirmish

@@ -134,23 +134,33 @@ void SqliteDatabase::check(int code, std::string_view doing) const {
                     file_.string() + ": " + sqlite3_errmsg(db_) + " (while " + std::string(doing.substr(0, 80)) + ")");
 }
 
+bool SqliteDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 // ---------------------------------------------------------------- transaction
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db, Kind kind) : db_(db) {
-  db_.statement(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN").run();
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db, Kind kind) : db_(db), nested_(db.inTransaction()) {
+  if (nested_)
+    db_.statement("SAVEPOINT operation").run();
+  else
+    db_.statement(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN").run();
 }
 
 SqliteTransaction::~SqliteTransaction() {
   if (!open_) return;
   try {
-    db_.statement("ROLLBACK").run();
+    if (nested_) {
+      db_.statement("ROLLBACK TO operation").run();
+      db_.statement("RELEASE operation").run();
+    } else {
+      db_.statement("ROLLBACK").run();
+    }
   } catch (const SqliteError&) {
     // SQLite may have rolled back on its own after an I/O error; nothing is left to undo.
   }
 }
 
 void SqliteTransaction::commit() {
-  db_.statement("COMMIT").run();
+  db_.statement(nested_ ? "RELEASE operation" : "COMMIT").run();
   open_ = false;
 }
 

@@ -82,6 +82,8 @@ class SqliteDatabase {
 
   // Throws SqliteError for an SQLite result code other than OK, ROW and DONE.
   void check(int code, std::string_view doing) const;
+  // Whether a transaction is open (SQLite may end one by itself after an I/O error).
+  bool inTransaction() const;
 
  private:
   SqliteDatabase(std::filesystem::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
@@ -93,6 +95,8 @@ class SqliteDatabase {
 
 // One transaction: a write transaction takes the write lock at once (BEGIN IMMEDIATE), so
 // two writers wait for each other instead of failing halfway. Rolls back unless committed.
+// Inside an open transaction it is a savepoint: its commit keeps its writes for the outer
+// commit (several operations share one sync), its rollback undoes only its own.
 class SqliteTransaction {
  public:
   enum class Kind { Read, Write };
@@ -104,6 +108,7 @@ class SqliteTransaction {
 
  private:
   SqliteDatabase& db_;
+  bool nested_;
   bool open_ = true;
 };
 
