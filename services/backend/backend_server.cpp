@@ -18,9 +18,8 @@ using Code = BackendErrorCode;
 // The operations that change the store, which share commits. Any other operation runs on
 // its worker's own core; one misplaced here would still be correct, only slower.
 constexpr std::array kWrites{
-    SignInWithDeviceIdRequest::kOperation, SignInWithCustomIdRequest::kOperation,
-    UpdateDisplayNameRequest::kOperation,  UpdatePlayerDataRequest::kOperation,
-    AddCurrencyRequest::kOperation,        PurchaseItemRequest::kOperation,
+    SignInWithDeviceIdRequest::kOperation, SignInWithCustomIdRequest::kOperation, UpdateDisplayNameRequest::kOperation,
+    UpdatePlayerDataRequest::kOperation,   AddCurrencyRequest::kOperation,        PurchaseItemRequest::kOperation,
 };
 
 bool isWrite(std::string_view operation) {
@@ -53,6 +52,12 @@ BackendError errorFor(std::string_view operation, Code code, std::string message
 void answer(httplib::Response& res, const BackendResult<Json>& result) {
   res.status = result.ok() ? 200 : httpStatus(result.error().code);
   res.set_content(result.ok() ? result.value().dump() : errorToJson(result.error()).dump(), "application/json");
+}
+
+std::string commitMetrics(const GroupCommit& writes) {
+  return "# TYPE skirmish_backend_commits_total counter\nskirmish_backend_commits_total " +
+         std::to_string(writes.commits()) + "\n# TYPE skirmish_backend_committed_operations_total counter\n" +
+         "skirmish_backend_committed_operations_total " + std::to_string(writes.operations()) + "\n";
 }
 
 }  // namespace
@@ -155,19 +160,20 @@ void BackendServer::route() {
               [this](const httplib::Request& req, httplib::Response& res) { handleOperation(req, res); });
   http_->Get("/health", [this](const httplib::Request&, httplib::Response& res) { handleHealth(res); });
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(metrics_.text(), "text/plain; version=0.0.4");
+    res.set_content(metrics_.text() + commitMetrics(*writes_), "text/plain; version=0.0.4");
   });
   // httplib answers a body past the limit (413) or a malformed request (400) itself; give
   // those the error form clients read.
-  http_->set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    const Code code = res.status == 404 ? Code::UnknownOperation : Code::InvalidRequest;
-    const std::string message = res.status == 413
-                                    ? "the request is larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
-                                    : "HTTP status " + std::to_string(res.status);
-    res.set_content(errorToJson(backendError(code, message)).dump(), "application/json");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  http_->set_error_handler(
+      httplib::Server::HandlerWithResponse([this](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const Code code = res.status == 404 ? Code::UnknownOperation : Code::InvalidRequest;
+        const std::string message =
+            res.status == 413 ? "the request is larger than " + std::to_string(options_.maxBodyBytes) + " bytes"
+                              : "HTTP status " + std::to_string(res.status);
+        res.set_content(errorToJson(backendError(code, message)).dump(), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   http_->set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     try {
       std::rethrow_exception(ep);
@@ -205,8 +211,7 @@ bool BackendServer::allowed(std::string_view operation, std::string_view ticket,
   return ticketRate_.allow(ticket);
 }
 
-CommitOutcome BackendServer::serve(const std::string& operation, std::string_view ticket,
-                                   const httplib::Request& req) {
+CommitOutcome BackendServer::serve(const std::string& operation, std::string_view ticket, const httplib::Request& req) {
   if (!allowed(operation, ticket, req)) {
     return CommitOutcome{errorFor(operation, Code::RateLimited, "too many requests; try again in a moment"), {}};
   }

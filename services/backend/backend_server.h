@@ -63,8 +63,7 @@ class BackendServer {
  public:
   // Checks the options (a non-loopback bind without TLS is refused), opens (creating and
   // seeding) the store, loads the TLS files and binds. Messages name what to fix.
-  static Result<std::unique_ptr<BackendServer>> open(BackendServerOptions options,
-                                                     std::shared_ptr<spdlog::logger> log);
+  static Result<std::unique_ptr<BackendServer>> open(BackendServerOptions options, std::shared_ptr<spdlog::logger> log);
   ~BackendServer();
   BackendServer(const BackendServer&) = delete;
   BackendServer& operator=(const BackendServer&) = delete;

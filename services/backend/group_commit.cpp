@@ -53,6 +53,7 @@ void GroupCommit::work() {
       queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     }
     runBatch(batch);
+    operations_.fetch_add(batch.size(), std::memory_order_relaxed);
     for (Job* job : batch) job->ready.release();
   }
 }
@@ -86,6 +87,7 @@ void GroupCommit::runBatch(std::span<Job* const> jobs) {
     job.outcome = CommitOutcome{std::move(result), core_->lastAccountId()};
   }
   if (!tx) return;
+  commits_.fetch_add(1, std::memory_order_relaxed);
   try {
     if (!db.inTransaction()) throw SqliteError(0, "the transaction was rolled back");
     tx->commit();

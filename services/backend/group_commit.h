@@ -10,8 +10,10 @@
 // A batch takes what queued while the previous one ran (never waits for more), up to
 // `maxBatch`; with 1 each write commits alone.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +45,10 @@ class GroupCommit {
   // Blocks the calling thread; safe from any number of threads.
   CommitOutcome run(std::string_view operation, std::string_view ticket, const Json& request);
 
+  // Commits tried, and the operations they held (writes per sync: their ratio).
+  std::uint64_t commits() const { return commits_.load(std::memory_order_relaxed); }
+  std::uint64_t operations() const { return operations_.load(std::memory_order_relaxed); }
+
  private:
   struct Job {
     std::string_view operation;
@@ -61,6 +67,8 @@ class GroupCommit {
   std::condition_variable wake_;
   std::vector<Job*> queue_;
   bool stopping_ = false;
+  std::atomic<std::uint64_t> commits_{0};
+  std::atomic<std::uint64_t> operations_{0};
   std::thread thread_;
 };
 

@@ -28,8 +28,7 @@ void addOptions(CLI::App& app, Settings& s) {
   app.add_option("--port", o.port, "port to listen on; 0 takes a free one")
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
-  app.add_option("--store", s.store, "the SQLite store file (created and seeded when missing)")
-      ->capture_default_str();
+  app.add_option("--store", s.store, "the SQLite store file (created and seeded when missing)")->capture_default_str();
   app.add_option("--config", s.config, "seed files for a new store (default: the assets' config)");
   app.add_option("--tls-cert", o.tlsCert, "PEM certificate (chain) to serve HTTPS with");
   app.add_option("--tls-key", o.tlsKey, "PEM private key of --tls-cert");
@@ -39,7 +38,8 @@ void addOptions(CLI::App& app, Settings& s) {
       ->capture_default_str();
   app.add_option("--group-commit", o.groupCommit, "commit concurrent writes together (one sync for many)")
       ->capture_default_str();
-  app.add_option("--max-batch", o.maxBatch, "most writes in one commit")->check(CLI::Range(1, 100000))
+  app.add_option("--max-batch", o.maxBatch, "most writes in one commit")
+      ->check(CLI::Range(1, 100000))
       ->capture_default_str();
   app.add_option("--ticket-rate", o.perTicket.perSecond, "requests per second per session ticket; 0: unlimited")
       ->capture_default_str();
@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
 
   s.server.store = {s.store, true,
                     s.config.empty() ? skirmish::Assets::defaultRoot() / "config" : std::filesystem::path(s.config)};
-  s.server.core.sessionLifetime =
-      std::chrono::seconds(static_cast<std::int64_t>(s.sessionHours * 3600.0));
+  s.server.core.sessionLifetime = std::chrono::seconds(static_cast<std::int64_t>(s.sessionHours * 3600.0));
   s.server.core.matchGrantInterval = std::chrono::seconds(s.matchGrantSeconds);
 
   const sigset_t signals = stopSignals();

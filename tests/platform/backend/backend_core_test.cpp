@@ -5,24 +5,13 @@
 #include <iterator>
 
 #include "tests/platform/backend/backend_fixture.h"
+#include "tests/platform/backend/refusal_cases.h"
 
 namespace skirmish::test {
 namespace {
 
 using Code = BackendErrorCode;
 using namespace std::chrono_literals;
-
-AddCurrencyRequest matchCoins(std::int64_t amount, std::string token) {
-  return AddCurrencyRequest{std::string(kCoins), amount, GrantReason::Match, std::move(token)};
-}
-
-AddCurrencyRequest diamonds(GrantReason reason, std::int64_t amount) {
-  return AddCurrencyRequest{std::string(kDiamonds), amount, reason, {}};
-}
-
-PurchaseItemRequest buy(std::string item, std::int64_t price, std::string_view currency) {
-  return PurchaseItemRequest{std::move(item), price, std::string(currency)};
-}
 
 // ---------------------------------------------------------------- accounts
 
@@ -150,17 +139,7 @@ TEST_F(AccountsTest, SessionsAreRandomExpireAndAreNotStoredInTheClear) {
 
 // ---------------------------------------------------------------- refusals
 
-// A signed-in player "Alice" with 1000 coins, 100 diamonds and the "spy_fedora"; "Bob"
-// holds the name "Bob".
-class RefusalTest;
-struct Refusal {
-  std::string name;
-  std::function<void(RefusalTest&)> setup;
-  std::function<std::optional<BackendError>(RefusalTest&)> act;
-  Code expected;
-};
-
-class RefusalTest : public CoreFixture, public ::testing::WithParamInterface<Refusal> {
+class RefusalTest : public CoreFixture, public ::testing::WithParamInterface<Refusal<RefusalTest>> {
  public:
   void SetUp() override {
     signUp("device-bob", "Bob");
@@ -179,12 +158,13 @@ class RefusalTest : public CoreFixture, public ::testing::WithParamInterface<Ref
     return errorOf(core->call(ticket, r));
   }
   void must(const std::optional<BackendError>& e) { ASSERT_FALSE(e.has_value()) << e->report(); }
+  void advance(std::chrono::seconds d) { clock->advance(d); }
 
   SignInReply alice;
 };
 
 TEST_P(RefusalTest, IsRefusedAndChangesNothing) {
-  const Refusal& c = GetParam();
+  const auto& c = GetParam();
   if (c.setup) c.setup(*this);
   const std::string before = snapshot(alice.accountId);
   const auto error = c.act(*this);
@@ -194,115 +174,7 @@ TEST_P(RefusalTest, IsRefusedAndChangesNothing) {
   EXPECT_EQ(snapshot(alice.accountId), before);
 }
 
-const std::vector<Refusal> kRefusals{
-    {"ForgedPrice", {}, [](RefusalTest& t) { return t.call(buy("spy_top_hat", 1, kCoins)); }, Code::PriceMismatch},
-    {"PriceInTheWrongCurrency",
-     {},
-     [](RefusalTest& t) { return t.call(buy("spy_top_hat", 1200, kDiamonds)); },
-     Code::PriceMismatch},
-    {"CoinsForADiamondOnlyItem",
-     {},
-     [](RefusalTest& t) { return t.call(buy("crown_of_victory", 120, kCoins)); },
-     Code::CurrencyNotAccepted},
-    {"OwnedItem", {}, [](RefusalTest& t) { return t.call(buy("spy_fedora", 650, kCoins)); }, Code::AlreadyOwned},
-    {"NotEnoughCoins",
-     {},
-     [](RefusalTest& t) { return t.call(buy("propeller_beanie", 1500, kCoins)); },
-     Code::InsufficientFunds},
-    {"UnknownItem", {}, [](RefusalTest& t) { return t.call(buy("no_such_item", 0, kDiamonds)); }, Code::ItemNotFound},
-    {"BadItemId",
-     {},
-     [](RefusalTest& t) { return t.call(buy("../../etc/passwd", 0, kDiamonds)); },
-     Code::InvalidRequest},
-    {"UnknownCurrency",
-     {},
-     [](RefusalTest& t) { return t.call(buy("spy_top_hat", 1200, "GO")); },
-     Code::InvalidRequest},
-    {"NegativePrice",
-     {},
-     [](RefusalTest& t) { return t.call(buy("spy_top_hat", -1200, kCoins)); },
-     Code::InvalidRequest},
-    {"NegativeGrant", {}, [](RefusalTest& t) { return t.call(matchCoins(-100, "m1")); }, Code::InvalidRequest},
-    {"OversizedGrant", {}, [](RefusalTest& t) { return t.call(matchCoins(401, "m1")); }, Code::GrantRefused},
-    {"GrantWithoutToken", {}, [](RefusalTest& t) { return t.call(matchCoins(100, "")); }, Code::InvalidRequest},
-    {"SecondMatchGrantWithin30s",
-     [](RefusalTest& t) {
-       t.must(t.call(matchCoins(100, "m1")));
-       t.clock->advance(29s);
-     },
-     [](RefusalTest& t) { return t.call(matchCoins(100, "m2")); }, Code::RateLimited},
-    {"CoinGrantPastTheBalanceLimit", [](RefusalTest& t) { t.give(t.alice.accountId, kCoins, kMaxBalance - 1100); },
-     [](RefusalTest& t) { return t.call(matchCoins(101, "m1")); }, Code::BalanceLimit},
-    {"GrantWithoutTicket", {}, [](RefusalTest& t) { return t.callWith("", matchCoins(100, "m1")); }, Code::NotSignedIn},
-    {"GrantWithAForgedTicket",
-     {},
-     [](RefusalTest& t) { return t.callWith(std::string(64, 'a'), matchCoins(100, "m1")); },
-     Code::NotSignedIn},
-    {"GrantWithAnExpiredTicket", [](RefusalTest& t) { t.clock->advance(25h); },
-     [](RefusalTest& t) { return t.call(matchCoins(100, "m1")); }, Code::SessionExpired},
-    {"CoinsAsADailyReward",
-     {},
-     [](RefusalTest& t) {
-       return t.call(AddCurrencyRequest{"CO", 10, GrantReason::DailyReward, {}});
-     },
-     Code::GrantRefused},
-    {"DiamondsForAMatch",
-     {},
-     [](RefusalTest& t) {
-       return t.call(AddCurrencyRequest{"DM", 10, GrantReason::Match, "m1"});
-     },
-     Code::GrantRefused},
-    {"DailyRewardOfTheWrongAmount",
-     {},
-     [](RefusalTest& t) { return t.call(diamonds(GrantReason::DailyReward, 1000)); },
-     Code::GrantRefused},
-    {"SecondDailyRewardOfTheDay",
-     [](RefusalTest& t) {
-       t.must(t.call(diamonds(GrantReason::DailyReward, 10)));
-       t.clock->advance(11h);
-     },
-     [](RefusalTest& t) { return t.call(diamonds(GrantReason::DailyReward, 10)); }, Code::AlreadyClaimed},
-    {"VideoRewardOfTheWrongAmount",
-     {},
-     [](RefusalTest& t) { return t.call(diamonds(GrantReason::VideoReward, 6)); },
-     Code::GrantRefused},
-    {"SecondVideoRewardWithin30s",
-     [](RefusalTest& t) {
-       t.must(t.call(diamonds(GrantReason::VideoReward, 5)));
-       t.clock->advance(29s);
-     },
-     [](RefusalTest& t) { return t.call(diamonds(GrantReason::VideoReward, 5)); }, Code::RateLimited},
-    {"NameTaken", {}, [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"Bob"}); }, Code::NameNotAvailable},
-    {"NameTooLong",
-     {},
-     [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"ABCDEFGHIJKLMNOPQ"}); },
-     Code::InvalidRequest},
-    {"NameWithAControlCharacter",
-     {},
-     [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{"Ali\nce"}); },
-     Code::InvalidRequest},
-    {"EmptyName", {}, [](RefusalTest& t) { return t.call(UpdateDisplayNameRequest{""}); }, Code::InvalidRequest},
-    {"PlayerDataKeyWithASpace",
-     {},
-     [](RefusalTest& t) {
-       return t.call(UpdatePlayerDataRequest{{{"day last", "1"}}});
-     },
-     Code::InvalidRequest},
-    {"PlayerDataPastTheKeyLimit",
-     [](RefusalTest& t) {
-       for (int batch = 0; batch < 4; ++batch) {
-         UpdatePlayerDataRequest r;
-         for (int i = 0; i < 25; ++i) r.data["k" + std::to_string(batch * 25 + i)] = "v";
-         t.must(t.call(r));
-       }
-     },
-     [](RefusalTest& t) {
-       return t.call(UpdatePlayerDataRequest{{{"one_more", "v"}}});
-     },
-     Code::InvalidRequest},
-};
-
-INSTANTIATE_TEST_SUITE_P(Backend, RefusalTest, ::testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(Backend, RefusalTest, ::testing::ValuesIn(refusalCases<RefusalTest>()),
                          [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- grants

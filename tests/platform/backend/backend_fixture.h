@@ -46,6 +46,33 @@ std::optional<BackendError> errorOf(const BackendResult<T>& r) {
   return r.error();
 }
 
+// Gives currency as an operator would (the client protocol cannot).
+inline void giveAsOperator(BackendStore& store, const BackendClock& clock, const std::string& accountId,
+                           std::string_view currency, std::int64_t amount) {
+  BackendOperator op(store, clock);
+  auto r = op.grant(kProject, accountId, currency, amount, "test setup", "tests");
+  ASSERT_TRUE(r.ok()) << r.error().report();
+}
+
+// Everything about an account that a call could change, as one comparable text.
+inline std::string storeSnapshot(BackendStore& store, const BackendClock& clock, const std::string& accountId) {
+  BackendOperator op(store, clock);
+  auto p = op.player(kProject, accountId);
+  EXPECT_TRUE(p.ok());
+  if (!p) return {};
+  Json items = Json::array();
+  for (const auto& i : p->inventory) items.push_back(i.itemId);
+  const auto& a = p->account;
+  return Json{{"name", a.displayName.value_or("-")},
+              {"daily", a.dailyRewardDay.value_or(-1)},
+              {"video", a.videoRewardAt ? toMillis(*a.videoRewardAt) : -1},
+              {"match", a.matchGrantAt ? toMillis(*a.matchGrantAt) : -1},
+              {"balances", p->balances},
+              {"items", items},
+              {"data", p->playerData}}
+      .dump();
+}
+
 class CoreFixture : public ::testing::Test {
  public:
   std::filesystem::path storeFile() const { return dir.path() / "backend.sqlite"; }
@@ -73,31 +100,10 @@ class CoreFixture : public ::testing::Test {
     return inv ? inv->balances.at(std::string(currency)) : -1;
   }
 
-  // Gives currency as an operator would (the client protocol cannot).
   void give(const std::string& accountId, std::string_view currency, std::int64_t amount) {
-    BackendOperator op(core->store(), *clock);
-    auto r = op.grant(kProject, accountId, currency, amount, "test setup", "tests");
-    ASSERT_TRUE(r.ok()) << r.error().report();
+    giveAsOperator(core->store(), *clock, accountId, currency, amount);
   }
-
-  // Everything about an account that a call could change, as one comparable text.
-  std::string snapshot(const std::string& accountId) {
-    BackendOperator op(core->store(), *clock);
-    auto p = op.player(kProject, accountId);
-    EXPECT_TRUE(p.ok());
-    if (!p) return {};
-    Json items = Json::array();
-    for (const auto& i : p->inventory) items.push_back(i.itemId);
-    const auto& a = p->account;
-    return Json{{"name", a.displayName.value_or("-")},
-                {"daily", a.dailyRewardDay.value_or(-1)},
-                {"video", a.videoRewardAt ? toMillis(*a.videoRewardAt) : -1},
-                {"match", a.matchGrantAt ? toMillis(*a.matchGrantAt) : -1},
-                {"balances", p->balances},
-                {"items", items},
-                {"data", p->playerData}}
-        .dump();
-  }
+  std::string snapshot(const std::string& accountId) { return storeSnapshot(core->store(), *clock, accountId); }
 
   TempDir dir;
   std::shared_ptr<ManualBackendClock> clock = std::make_shared<ManualBackendClock>(testStart());
