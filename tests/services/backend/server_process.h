@@ -65,10 +65,10 @@ class ServerProcess {
     return text.str();
   }
 
-  // Runs the server with `args` until it exits (at most 20 s); its exit status and what
-  // it wrote to standard error.
-  static std::pair<int, std::string> runToExit(const std::filesystem::path& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), SKIRMISH_BACKEND_BIN);
+  // Runs a program (args[0], searched on the PATH) until it exits (at most 20 s); its exit
+  // status and what it wrote to standard error (kept in `folder`).
+  static std::pair<int, std::string> runToExit(const std::filesystem::path& folder,
+                                               const std::vector<std::string>& args) {
     ServerProcess p(NotStarted{}, folder);
     p.spawn(args, -1);
     return {p.reap(20s), p.log()};
@@ -87,7 +87,7 @@ class ServerProcess {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0) << "cannot start " << argv[0];
     if (rc != 0) pid_ = -1;
