@@ -204,5 +204,30 @@ TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
   EXPECT_LT(inv->balances.at("CO"), 400);  // the cheapest item no longer fits
 }
 
+// Several operations in one transaction (the server's group commit): each is a savepoint
+// whose rollback undoes only its own writes, and the outer commit keeps the others.
+TEST_F(StoreTest, ATransactionInsideAnotherIsASavepoint) {
+  SqliteDatabase& db = core->store().database();
+  {
+    SqliteTransaction outer(db, SqliteTransaction::Kind::Write);
+    {
+      SqliteTransaction kept(db, SqliteTransaction::Kind::Write);
+      core->store().setTitleValue(kProject, "kept", "1");
+      kept.commit();
+    }
+    {
+      SqliteTransaction undone(db, SqliteTransaction::Kind::Write);
+      core->store().setTitleValue(kProject, "undone", "1");
+    }
+    EXPECT_TRUE(db.inTransaction());
+    outer.commit();
+  }
+  EXPECT_FALSE(db.inTransaction());
+  core = openCore();
+  SqliteTransaction read(core->store().database(), SqliteTransaction::Kind::Read);
+  EXPECT_EQ(core->store().titleValue(kProject, "kept"), "1");
+  EXPECT_EQ(core->store().titleValue(kProject, "undone"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace skirmish::test
