@@ -31,10 +31,16 @@ std::unique_ptr<World> makeOfflineWorld(WorldOptions options) {
   return world;
 }
 
-int runScene(int scene, int frames, std::ostream& out, std::ostream& err) {
+int runScene(int scene, int frames, const BackendChoice& backend, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client";
   auto world = makeOfflineWorld(std::move(options));
+  if (!backend.url.empty()) {
+    if (Status s = addHttpBackend(*world, backend); !s) {
+      err << "skirmish run: " << s.error() << "\n";
+      return 2;
+    }
+  }
   if (Status s = world->loadSceneNow(scene); !s) {
     err << "skirmish run: " << s.error() << "\n";
     return 1;

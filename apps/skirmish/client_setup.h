@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include "apps/skirmish/client_backend.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -15,6 +16,6 @@ void addClientSystems(World& world);
 // A headless client world that plays offline (the realtime client in offline mode).
 std::unique_ptr<World> makeOfflineWorld(WorldOptions options);
 // Loads `scene` offline and steps `frames` frames; 0 on success.
-int runScene(int scene, int frames, std::ostream& out, std::ostream& err);
+int runScene(int scene, int frames, const BackendChoice& backend, std::ostream& out, std::ostream& err);
 
 }  // namespace skirmish

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("skirmish ") + SKIRMISH_VERSION);
   app.require_subcommand(0, 1);
   int exitCode = 0;
+  skirmish::BackendChoice backend;
+  skirmish::addBackendOptions(app, backend);
 
   int frames = 600;
   int scene = skirmish::kLoginScene;
@@ -20,11 +22,11 @@ int main(int argc, char** argv) {
   run->add_option("--frames", frames, "frames to step (at 60 per second)")->check(CLI::NonNegativeNumber);
   run->add_option("--scene", scene, "build index: 0 login, 1 home, 2..6 the arenas of modes 0..4")
       ->check(CLI::NonNegativeNumber);
-  run->callback([&] { exitCode = skirmish::runScene(scene, frames, std::cout, std::cerr); });
+  run->callback([&] { exitCode = skirmish::runScene(scene, frames, backend, std::cout, std::cerr); });
 
-  skirmish::addSimCommand(app, exitCode);
+  skirmish::addSimCommand(app, exitCode, backend);
   skirmish::addAdminCommand(app, exitCode);
-  skirmish::addQuickCommand(app, exitCode);
+  skirmish::addQuickCommand(app, exitCode, backend);
 
   try {
     app.parse(argc, argv);

@@ -51,6 +51,11 @@ double matchLength(World& world, const SimOptions& o) {
   return gm != nullptr ? gm->matchTime[static_cast<std::size_t>(o.mode)] : 300.0;
 }
 
+// A world keeps the embedded backend unless a server was chosen.
+Status addBackend(World& world, const SimOptions& o) {
+  return o.backend.url.empty() ? Status::success() : addHttpBackend(world, o.backend);
+}
+
 bool ended(World& world) {
   const ArenaManager* arena = ArenaManager::instan(world);
   return arena != nullptr && arena->endGame;
@@ -129,6 +134,10 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
   options.name = "client0";
   options.seed = o.seed;
   auto world = makeOfflineWorld(std::move(options));
+  if (Status s = addBackend(*world, o); !s) {
+    err << "skirmish sim: " << s.error() << "\n";
+    return 2;
+  }
   prepareMatch(*world, o, {1});
   const auto started = std::chrono::steady_clock::now();
   if (Status s = world->loadSceneNow(arenaSceneIndex(static_cast<GameMode>(o.mode))); !s) {
@@ -153,7 +162,13 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
     return w;
   };
   Simulation sim(std::move(so));
-  for (int i = 0; i < sim.size(); ++i) addClientSystems(sim.world(i));
+  for (int i = 0; i < sim.size(); ++i) {
+    addClientSystems(sim.world(i));
+    if (Status s = addBackend(sim.world(i), o); !s) {
+      err << "skirmish sim: " << s.error() << "\n";
+      return 2;
+    }
+  }
   const auto started = std::chrono::steady_clock::now();
   if (!sim.connectAllToRoom("sim-" + std::to_string(o.seed))) {
     err << "skirmish sim: the clients could not meet in one room\n";
@@ -192,7 +207,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   return o.clients == 1 ? runOffline(o, out, err) : runRoom(o, out, err);
 }
 
-void addSimCommand(CLI::App& root, int& exitCode) {
+void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend) {
   auto options = std::make_shared<SimOptions>();
   auto matchTime = std::make_shared<int>(0);
   CLI::App* sim = root.add_subcommand("sim", "run whole headless matches and report them");
@@ -203,19 +218,23 @@ void addSimCommand(CLI::App& root, int& exitCode) {
   auto* mt = sim->add_option("--match-time", *matchTime, "match length in seconds (default: the configuration's)");
   sim->add_option("--latency-ms", options->latencyMs, "one-way latency of every link")->capture_default_str();
   sim->add_flag("--json", options->json, "print one JSON object");
-  sim->callback([options, matchTime, mt, &exitCode] {
+  sim->callback([options, matchTime, mt, &exitCode, &backend] {
     if (mt->count() > 0) options->matchTime = *matchTime;
+    options->backend = backend;
     exitCode = runSim(*options, std::cout, std::cerr);
   });
 }
 
-void addQuickCommand(CLI::App& root, int& exitCode) {
+void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend) {
   auto options = std::make_shared<SimOptions>();
   CLI::App* quick = root.add_subcommand("quick", "one headless quick battle against bots, offline");
   quick->add_option("--mode", options->mode, "game mode 0..4")->capture_default_str();
   quick->add_option("--seed", options->seed, "seed of the world's random source")->capture_default_str();
   quick->add_flag("--json", options->json, "print one JSON object");
-  quick->callback([options, &exitCode] { exitCode = runSim(*options, std::cout, std::cerr); });
+  quick->callback([options, &exitCode, &backend] {
+    options->backend = backend;
+    exitCode = runSim(*options, std::cout, std::cerr);
+  });
 }
 
 }  // namespace skirmish

@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <optional>
 
+#include "apps/skirmish/client_backend.h"
+
 namespace CLI {
 class App;
 }
@@ -19,12 +21,14 @@ struct SimOptions {
   std::optional<int> matchTime;  // seconds; overrides the configured match time
   int latencyMs = 0;
   bool json = false;
+  BackendChoice backend;
 };
 
 // 0 when every client reached the end of its match.
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
-void addSimCommand(CLI::App& root, int& exitCode);
+// `backend` is the root options' choice, read when the command runs.
+void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend);
 // `skirmish quick`: one offline quick battle, reported like `sim`.
-void addQuickCommand(CLI::App& root, int& exitCode);
+void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend);
 
 }  // namespace skirmish
