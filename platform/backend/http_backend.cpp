@@ -78,6 +78,7 @@ std::unique_ptr<httplib::Client> HttpBackend::makeClient() const {
   http->set_read_timeout(limit);
   http->set_write_timeout(limit);
   http->set_keep_alive(true);
+  http->set_tcp_nodelay(true);
   http->enable_server_certificate_verification(true);
   if (!options_.caFile.empty()) http->set_ca_cert_path(options_.caFile.c_str());
   return http;

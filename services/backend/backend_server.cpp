@@ -139,6 +139,8 @@ Status BackendServer::start() {
   http_->set_read_timeout(options_.ioTimeout);
   http_->set_write_timeout(options_.ioTimeout);
   http_->set_keep_alive_max_count(1000);
+  // Answers are small: sent at once, not held back for more to fill a segment.
+  http_->set_tcp_nodelay(true);
   route();
   port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
                              : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
