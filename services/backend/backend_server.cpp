@@ -43,15 +43,12 @@ std::string_view bearerTicket(const httplib::Request& req) {
   return value.starts_with(kScheme) ? value.substr(kScheme.size()) : std::string_view();
 }
 
-BackendError errorFor(std::string_view operation, Code code, std::string message) {
-  BackendError e = backendError(code, std::move(message));
-  e.operation = std::string(operation);
-  return e;
-}
+// A message quoting a cut-off id may end inside a UTF-8 sequence: replaced, not thrown.
+std::string jsonText(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void answer(httplib::Response& res, const BackendResult<Json>& result) {
   res.status = result.ok() ? 200 : httpStatus(result.error().code);
-  res.set_content(result.ok() ? result.value().dump() : errorToJson(result.error()).dump(), "application/json");
+  res.set_content(result.ok() ? jsonText(result.value()) : jsonText(errorToJson(result.error())), "application/json");
 }
 
 std::string commitMetrics(const GroupCommit& writes) {
@@ -215,11 +212,11 @@ bool BackendServer::allowed(std::string_view operation, std::string_view ticket,
 
 CommitOutcome BackendServer::serve(const std::string& operation, std::string_view ticket, const httplib::Request& req) {
   if (!allowed(operation, ticket, req)) {
-    return CommitOutcome{errorFor(operation, Code::RateLimited, "too many requests; try again in a moment"), {}};
+    return CommitOutcome{backendError(Code::RateLimited, "too many requests; try again in a moment"), {}};
   }
   Json body = req.body.empty() ? Json::object() : Json::parse(req.body, nullptr, false);
   if (body.is_discarded()) {
-    return CommitOutcome{errorFor(operation, Code::InvalidRequest, "the request body is not JSON"), {}};
+    return CommitOutcome{backendError(Code::InvalidRequest, "the request body is not JSON"), {}};
   }
   return dispatch(operation, ticket, body);
 }

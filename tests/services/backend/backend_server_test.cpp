@@ -12,6 +12,12 @@ namespace {
 
 using Code = BackendErrorCode;
 
+std::string repeated(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 struct Answer {
   int status = 0;
   Json body;
@@ -82,6 +88,8 @@ TEST_F(BackendServerTest, BadRequestsGetTheirStatusAndErrorAndChangeNothing) {
       {"over the size limit", "UpdatePlayerData", "{\"Data\": {\"k\": \"" + std::string((1 << 20) + 1, 'x') + "\"}}",
        bearer, 413, "InvalidRequest"},
       {"unknown operation", "MintCoins", "{}", bearer, 404, "UnknownOperation"},
+      {"an error text quoting a key cut inside a character", "UpdatePlayerData",
+       "{\"Data\": {\"a" + repeated("\xc3\xa9", 40) + "\": \"v\"}}", bearer, 400, "InvalidRequest"},
       {"no ticket", "PurchaseItem", buyHat, "", 401, "NotSignedIn"},
       {"forged ticket", "PurchaseItem", buyHat, "Bearer " + std::string(64, 'f'), 401, "NotSignedIn"},
       {"ticket in another scheme", "PurchaseItem", buyHat, "Basic " + alice.sessionTicket, 401, "NotSignedIn"},
