@@ -186,6 +186,16 @@ TEST_F(BackendServerTest, TheMatchGrantIntervalIsASetting) {
   EXPECT_EQ(post(matchCoins(100, "m2"), alice.sessionTicket).status, 200);
 }
 
+TEST_F(BackendServerTest, AnExpiredTicketIsRefusedUntilTheNextSignIn) {
+  server = std::make_unique<ServerProcess>(storeFile(), std::vector<std::string>{"--session-hours", "0.0003"});  // 1 s
+  const SignInReply alice = signUp("device-a");
+  std::this_thread::sleep_for(1500ms);
+  const Answer expired = post(GetInventoryRequest{}, alice.sessionTicket);
+  EXPECT_EQ(expired.status, 401);
+  EXPECT_EQ(expired.error(), "SessionExpired");
+  EXPECT_EQ(post(GetInventoryRequest{}, signUp("device-a").sessionTicket).status, 200);
+}
+
 TEST_F(BackendServerTest, SigtermExitsZeroAfterAnsweringTheRequestsInFlight) {
   const SignInReply alice = signUp("device-a");
   std::atomic<int> answered{0};
