@@ -139,7 +139,9 @@ void ArenaManager::SpawnBot() {
     const auto [c0, c1] = playersHeroesByTeam();
     const int players = offline() ? 1 : net()->roomPlayerCount();
     const std::string path = "Characters/Bot/AIController" + std::to_string(gameMode);
-    for (const BotPlacement& b : botShare(gameMode, k, players, c0, c1)) {
+    const BotShareInput share{
+        .mode = gameMode, .roomPosition = k, .players = players, .heroesTeam0 = c0, .heroesTeam1 = c1};
+    for (const BotPlacement& b : botShare(share)) {
       const TemplateRef& hero =
           heroes[static_cast<std::size_t>(world().random().range(0, static_cast<int>(heroes.size())))];
       spawnBotController(path, trasformAITeams, b, hero);

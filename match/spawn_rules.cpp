@@ -11,18 +11,32 @@ namespace {
 constexpr int kPlaces = 5;
 constexpr int kMaxSpawningPosition = 5;
 
-void topUp(std::vector<BotPlacement>& out, Team team, int k, int players, int present, int firstId) {
-  for (int i = 0; i <= kPlaces - 1 - present; ++i) {
-    if (i % players == k) out.push_back({team, i, i + present, firstId + i});
+// The free places of one team and the player id of its first.
+struct TeamTopUp {
+  Team team = kTeamRed;
+  int heroes = 0;
+  int firstId = 0;
+};
+
+void topUp(const BotShareInput& in, const TeamTopUp& t, std::vector<BotPlacement>& out) {
+  for (int i = 0; i <= kPlaces - 1 - t.heroes; ++i) {
+    if (i % in.players == in.roomPosition) out.push_back({t.team, i, i + t.heroes, t.firstId + i});
   }
 }
 }  // namespace
 
-std::vector<BotPlacement> botShare(int mode, int k, int players, int c0, int c1) {
+std::vector<BotPlacement> botShare(const BotShareInput& in) {
   std::vector<BotPlacement> out;
-  if (mode == static_cast<int>(GameMode::Impostor) || k < 0 || k > kMaxSpawningPosition || players < 1) return out;
-  topUp(out, kTeamRed, k, players, c0, c0 + c1 + 20);
-  if (mode != static_cast<int>(GameMode::RobotWaves)) topUp(out, kTeamBlue, k, players, c1, 25 + c1);
+  if (in.mode == static_cast<int>(GameMode::Impostor) || in.roomPosition < 0 ||
+      in.roomPosition > kMaxSpawningPosition || in.players < 1) {
+    return out;
+  }
+  const int c0 = in.heroesTeam0;
+  const int c1 = in.heroesTeam1;
+  topUp(in, {.team = kTeamRed, .heroes = c0, .firstId = c0 + c1 + 20}, out);
+  if (in.mode != static_cast<int>(GameMode::RobotWaves)) {
+    topUp(in, {.team = kTeamBlue, .heroes = c1, .firstId = 25 + c1}, out);
+  }
   return out;
 }
 

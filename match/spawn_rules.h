@@ -18,11 +18,19 @@ struct BotPlacement {
   PlayerId playerID = kNoPlayer;
 };
 
-// The bots that room position `k` of `players` spawns when the roster holds `c0` and `c1`
-// heroes in teams 0 and 1. Mode 2 tops up team 0 only; mode 4 has none; positions past 5
-// and a missing position (-1) spawn none. Team 0 ids count from the heroes present, so
+// What one client knows when it deals itself bots.
+struct BotShareInput {
+  int mode = 0;
+  int roomPosition = -1;  // this client's place in the room's actors; -1 when missing
+  int players = 1;        // the room's player count (1 offline)
+  int heroesTeam0 = 0;    // heroes in the roster now
+  int heroesTeam1 = 0;
+};
+
+// The bots a room position spawns. Mode 2 tops up team 0 only; mode 4 has none; positions
+// past 5 and a missing position spawn none. Team 0 ids count from the heroes present, so
 // they never reach team 1's even when a player's hero is missing.
-std::vector<BotPlacement> botShare(int mode, int k, int players, int c0, int c1);
+std::vector<BotPlacement> botShare(const BotShareInput& in);
 // The robot places (team 1, slots 0..4, ids 40 + slot) of room position `k`.
 std::vector<BotPlacement> robotShare(int k, int players);
 

@@ -295,7 +295,11 @@ void addPlayerCommands(CLI::App& admin, const std::shared_ptr<AdminState>& s) {
     s->run([s](BackendOperator& op, const std::string& project) -> BackendResult<Output> {
       auto id = s->resolvePlayer(op, project);
       if (!id) return id.error();
-      auto balance = op.grant(project, id.value(), s->currency, s->amount, s->reason, operatorName());
+      auto balance = op.grant(project, {.accountId = id.value(),
+                                        .currency = s->currency,
+                                        .amount = s->amount,
+                                        .reason = s->reason,
+                                        .operatorName = operatorName()});
       if (!balance) return balance.error();
       return Output{Json{{"project", project},
                          {"account_id", id.value()},

@@ -84,7 +84,11 @@ void BM_Purchases(benchmark::State& state) {
     if (next == items.size()) {
       state.PauseTiming();
       const SignInReply s = store.signUp("buyer-" + std::to_string(accounts++));
-      (void)op.grant(kProject, s.accountId, kCoins, 1000000, "benchmark", "bench");
+      (void)op.grant(kProject, {.accountId = s.accountId,
+                                .currency = kCoins,
+                                .amount = 1000000,
+                                .reason = "benchmark",
+                                .operatorName = "bench"});
       ticket = s.sessionTicket;
       next = 0;
       state.ResumeTiming();

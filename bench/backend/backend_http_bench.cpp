@@ -277,7 +277,10 @@ void BM_HttpPurchases(benchmark::State& state) {
     }
     std::vector<LoadClient> clients = signedUpClients(server.port(), "buyer-0-");
     for (const auto& c : clients) accounts.push_back(c.accountId());
-    for (const auto& a : accounts) (void)op.grant(kProject, a, kCoins, 1000000, "benchmark", "bench");
+    for (const auto& a : accounts)
+      (void)op.grant(
+          kProject,
+          {.accountId = a, .currency = kCoins, .amount = 1000000, .reason = "benchmark", .operatorName = "bench"});
     std::vector<int> accountOf(kClients, 0);
     const LoadResult r = runLoad(server, clients, [&](LoadClient& c, std::int64_t n) {
       const std::size_t t = static_cast<std::size_t>(&c - clients.data());

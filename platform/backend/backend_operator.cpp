@@ -132,31 +132,30 @@ BackendResult<PlayerSummary> BackendOperator::player(std::string_view projectId,
   });
 }
 
-BackendResult<std::int64_t> BackendOperator::grant(std::string_view projectId, std::string_view accountId,
-                                                   std::string_view currency, std::int64_t amount,
-                                                   std::string_view reason, std::string_view operatorName) {
-  if (Status s = checkCurrency(currency); !s) return invalidRequest(s);
-  if (amount == 0 || amount > kMaxBalance || amount < -kMaxBalance) {
+BackendResult<std::int64_t> BackendOperator::grant(std::string_view projectId, const OperatorGrant& grant) {
+  if (Status s = checkCurrency(grant.currency); !s) return invalidRequest(s);
+  if (grant.amount == 0 || grant.amount > kMaxBalance || grant.amount < -kMaxBalance) {
     return invalidRequest(
         Status::failure("the amount must be non-zero and at most " + std::to_string(kMaxBalance) + " either way"));
   }
-  if (reason.empty()) return invalidRequest(Status::failure("a reason is required"));
-  if (Status s = checkDataValue("reason", reason); !s) return invalidRequest(s);
+  if (grant.reason.empty()) return invalidRequest(Status::failure("a reason is required"));
+  if (Status s = checkDataValue("reason", grant.reason); !s) return invalidRequest(s);
   return transact<std::int64_t>(Kind::Write, projectId, [&]() -> BackendResult<std::int64_t> {
-    auto account = store_.account(accountId);
+    auto account = store_.account(grant.accountId);
     if (!account || account->projectId != projectId) {
-      return backendError(Code::AccountNotFound, "no account " + inQuotes(accountId));
+      return backendError(Code::AccountNotFound, "no account " + inQuotes(grant.accountId));
     }
-    const std::int64_t balance = store_.balance(accountId, currency);
-    const std::int64_t after = balance + amount;
+    const std::int64_t balance = store_.balance(grant.accountId, grant.currency);
+    const std::int64_t after = balance + grant.amount;
     if (after < 0 || after > kMaxBalance) {
-      return backendError(Code::BalanceLimit, "the " + std::string(currency) + " balance is " +
+      return backendError(Code::BalanceLimit, "the " + std::string(grant.currency) + " balance is " +
                                                   std::to_string(balance) + "; it must stay within 0 and " +
                                                   std::to_string(kMaxBalance));
     }
-    store_.setBalance(accountId, currency, after);
-    store_.insertOperatorGrant(OperatorGrantRecord{std::string(accountId), std::string(currency), amount, after,
-                                                   std::string(reason), std::string(operatorName), clock_.now()});
+    store_.setBalance(grant.accountId, grant.currency, after);
+    store_.insertOperatorGrant(OperatorGrantRecord{std::string(grant.accountId), std::string(grant.currency),
+                                                   grant.amount, after, std::string(grant.reason),
+                                                   std::string(grant.operatorName), clock_.now()});
     return after;
   });
 }

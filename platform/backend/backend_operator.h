@@ -37,6 +37,16 @@ struct CatalogueItemChange {
   std::optional<std::int64_t> diamondPrice;  // "DM"
 };
 
+// An operator's gift (or, negative, a take) of currency, with what the audit record keeps.
+// The views are read during the call only.
+struct OperatorGrant {
+  std::string_view accountId;
+  std::string_view currency;  // "CO" or "DM"
+  std::int64_t amount = 0;    // non-zero; negative takes
+  std::string_view reason;    // required
+  std::string_view operatorName;
+};
+
 class BackendOperator {
  public:
   // Borrows both; they must outlive this.
@@ -62,10 +72,9 @@ class BackendOperator {
   // An account id of the project, else the account holding that display name.
   BackendResult<std::string> findPlayer(std::string_view projectId, std::string_view nameOrAccountId);
   BackendResult<PlayerSummary> player(std::string_view projectId, std::string_view accountId);
-  // Adds `amount` (negative takes) within [0, 2^31 - 1]; recorded with the reason and the
-  // operator's name. Returns the new balance.
-  BackendResult<std::int64_t> grant(std::string_view projectId, std::string_view accountId, std::string_view currency,
-                                    std::int64_t amount, std::string_view reason, std::string_view operatorName);
+  // Adds the grant's amount to the account's balance, which must stay within
+  // [0, 2^31 - 1]; recorded with the reason and the operator's name. Returns the new balance.
+  BackendResult<std::int64_t> grant(std::string_view projectId, const OperatorGrant& grant);
 
  private:
   template <class T, class Body>

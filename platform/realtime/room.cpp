@@ -4,8 +4,12 @@
 
 namespace skirmish {
 
-Room::Room(std::string name, int maxPlayers, bool visible, bool open, int playerTtlMs)
-    : name_(std::move(name)), maxPlayers_(maxPlayers), visible_(visible), open_(open), playerTtlMs_(playerTtlMs) {}
+Room::Room(std::string name, const RoomSettings& settings)
+    : name_(std::move(name)),
+      maxPlayers_(settings.maxPlayers),
+      visible_(settings.visible),
+      open_(settings.open),
+      playerTtlMs_(settings.playerTtlMs) {}
 
 RoomPlayer* Room::player(ActorNumber actor) {
   for (auto& p : players_) {

@@ -42,9 +42,17 @@ struct BufferedEvent {
   std::vector<std::uint8_t> bytes;
 };
 
+// A room's limits and flags, as the service settled them when it made the room.
+struct RoomSettings {
+  int maxPlayers = 1;
+  bool visible = true;  // listed in the lobby
+  bool open = true;     // others may join
+  int playerTtlMs = 0;  // how long a place stays for a player who left as inactive
+};
+
 class Room {
  public:
-  Room(std::string name, int maxPlayers, bool visible, bool open, int playerTtlMs);
+  Room(std::string name, const RoomSettings& settings);
 
   const std::string& name() const { return name_; }
   int maxPlayers() const { return maxPlayers_; }

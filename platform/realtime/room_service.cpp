@@ -263,7 +263,8 @@ void RoomService::createRoom(Connection& c, const Request& q, double now) {
   const int maxPlayers =
       q.maxPlayers <= 0 ? limits_.maxPlayersPerRoom : std::min(q.maxPlayers, limits_.maxPlayersPerRoom);
   const int ttl = std::clamp(q.playerTtlMs, 0, limits_.maxPlayerTtlMs);
-  auto room = std::make_unique<Room>(name, maxPlayers, q.visible, q.open, ttl);
+  auto room = std::make_unique<Room>(
+      name, RoomSettings{.maxPlayers = maxPlayers, .visible = q.visible, .open = q.open, .playerTtlMs = ttl});
   room->mergeProperties(room->props(), q.roomProps, changed_);
   Room& r = *room;
   rooms_.emplace(name, std::move(room));

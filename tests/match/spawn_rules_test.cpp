@@ -6,7 +6,7 @@ namespace skirmish {
 namespace {
 
 struct ShareCase {
-  int mode, k, players, c0, c1;
+  BotShareInput in;  // mode, room position, players, heroes of teams 0 and 1
   std::vector<BotPlacement> expected;
 };
 
@@ -17,11 +17,7 @@ bool same(const BotPlacement& a, const BotPlacement& b) {
 TEST(BotShare, DealsSlotsPointsAndIdsByRoomPosition) {
   const std::vector<ShareCase> cases = {
       // One human offline: every bot here; team 0 ids from 21, team 1 from 25.
-      {0,
-       0,
-       1,
-       1,
-       0,
+      {{0, 0, 1, 1, 0},
        {{0, 0, 1, 21},
         {0, 1, 2, 22},
         {0, 2, 3, 23},
@@ -32,24 +28,25 @@ TEST(BotShare, DealsSlotsPointsAndIdsByRoomPosition) {
         {1, 3, 3, 28},
         {1, 4, 4, 29}}},
       // P = 2, position 1: the odd slots.
-      {0, 1, 2, 1, 1, {{0, 1, 2, 23}, {0, 3, 4, 25}, {1, 1, 2, 27}, {1, 3, 4, 29}}},
+      {{0, 1, 2, 1, 1}, {{0, 1, 2, 23}, {0, 3, 4, 25}, {1, 1, 2, 27}, {1, 3, 4, 29}}},
       // The example: 2 + 1 players, P = 3; position 0 takes slots 0 and 3.
-      {0, 0, 3, 2, 1, {{0, 0, 2, 23}, {1, 0, 1, 26}, {1, 3, 4, 29}}},
-      {0, 2, 3, 2, 1, {{0, 2, 4, 25}, {1, 2, 3, 28}}},
+      {{0, 0, 3, 2, 1}, {{0, 0, 2, 23}, {1, 0, 1, 26}, {1, 3, 4, 29}}},
+      {{0, 2, 3, 2, 1}, {{0, 2, 4, 25}, {1, 2, 3, 28}}},
       // A player's hero missing (P 3, heroes 2): team 0 counts the heroes, no overlap.
-      {0, 0, 3, 1, 1, {{0, 0, 1, 22}, {0, 3, 4, 25}, {1, 0, 1, 26}, {1, 3, 4, 29}}},
+      {{0, 0, 3, 1, 1}, {{0, 0, 1, 22}, {0, 3, 4, 25}, {1, 0, 1, 26}, {1, 3, 4, 29}}},
       // Robot waves: team 0 only; impostor: none; position 6: none; missing: none.
-      {2, 0, 1, 4, 0, {{0, 0, 4, 24}}},
-      {4, 0, 1, 1, 0, {}},
-      {0, 6, 7, 1, 1, {}},
-      {0, -1, 2, 1, 1, {}},
+      {{2, 0, 1, 4, 0}, {{0, 0, 4, 24}}},
+      {{4, 0, 1, 1, 0}, {}},
+      {{0, 6, 7, 1, 1}, {}},
+      {{0, -1, 2, 1, 1}, {}},
   };
   for (const ShareCase& c : cases) {
-    const auto got = botShare(c.mode, c.k, c.players, c.c0, c.c1);
-    ASSERT_EQ(got.size(), c.expected.size()) << "mode " << c.mode << " k " << c.k << " P " << c.players;
+    const auto got = botShare(c.in);
+    ASSERT_EQ(got.size(), c.expected.size())
+        << "mode " << c.in.mode << " k " << c.in.roomPosition << " P " << c.in.players;
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_TRUE(same(got[i], c.expected[i]))
-          << "case k " << c.k << " P " << c.players << " entry " << i << ": id " << got[i].playerID;
+          << "case k " << c.in.roomPosition << " P " << c.in.players << " entry " << i << ": id " << got[i].playerID;
     }
   }
 }

@@ -50,7 +50,11 @@ std::optional<BackendError> errorOf(const BackendResult<T>& r) {
 inline void giveAsOperator(BackendStore& store, const BackendClock& clock, const std::string& accountId,
                            std::string_view currency, std::int64_t amount) {
   BackendOperator op(store, clock);
-  auto r = op.grant(kProject, accountId, currency, amount, "test setup", "tests");
+  auto r = op.grant(kProject, {.accountId = accountId,
+                               .currency = currency,
+                               .amount = amount,
+                               .reason = "test setup",
+                               .operatorName = "tests"});
   ASSERT_TRUE(r.ok()) << r.error().report();
 }
 

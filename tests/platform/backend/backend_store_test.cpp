@@ -67,7 +67,11 @@ TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
   EXPECT_EQ(before->balances.at("CO"), 700);
   ASSERT_EQ(before->inventory.size(), 1u);
   // Version 2's audit table works on the migrated store.
-  auto granted = op.grant(kProject, "00000000000000AA", "CO", 50, "migration check", "tests");
+  auto granted = op.grant(kProject, {.accountId = "00000000000000AA",
+                                     .currency = "CO",
+                                     .amount = 50,
+                                     .reason = "migration check",
+                                     .operatorName = "tests"});
   ASSERT_TRUE(granted.ok()) << granted.error().report();
   EXPECT_EQ(granted.value(), 750);
   EXPECT_EQ(op.player(kProject, "00000000000000AA")->operatorGrants.size(), 1u);
