@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "common/invariant.h"
+
 namespace skirmish {
 
 class [[nodiscard]] Status {
@@ -37,16 +39,29 @@ class [[nodiscard]] Result {
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
   const std::string& error() const { return error_; }
-  T& value() & { return *value_; }
-  const T& value() const& { return *value_; }
-  T&& value() && { return std::move(*value_); }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
+  // Asking a failure for its value breaks an invariant; the report names the caller.
+  T& value(CodePlace where = {}) & {
+    checkOk(where);
+    return *value_;
+  }
+  const T& value(CodePlace where = {}) const& {
+    checkOk(where);
+    return *value_;
+  }
+  T&& value(CodePlace where = {}) && {
+    checkOk(where);
+    return std::move(*value_);
+  }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
   Status status() const { return ok() ? Status::success() : Status::failure(error_); }
 
  private:
   struct Tag {};
   Result(Tag, std::string message) : error_(std::move(message)) {}
+  void checkOk(CodePlace where) const {
+    if (!ok()) invariantBroken("ok()", "the value of a failed result: " + error_, where);
+  }
   std::optional<T> value_;
   std::string error_;
 };

@@ -3,12 +3,12 @@
 // ("User not found", "Name not available"), and a report for the log. Every refusal
 // leaves the store unchanged.
 
-#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/invariant.h"
 #include "common/result.h"
 
 namespace skirmish {
@@ -64,18 +64,30 @@ class [[nodiscard]] BackendResult {
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const T& value() const& { return *value_; }
-  T& value() & { return *value_; }
-  T&& value() && { return std::move(*value_); }
-  const T* operator->() const { return &*value_; }
-  T* operator->() { return &*value_; }
-  // Only for a failed result.
-  const BackendError& error() const {
-    assert(error_.has_value());
+  // Asking a failure for its value, or a success for its error, breaks an invariant.
+  const T& value(CodePlace where = {}) const& {
+    checkOk(where);
+    return *value_;
+  }
+  T& value(CodePlace where = {}) & {
+    checkOk(where);
+    return *value_;
+  }
+  T&& value(CodePlace where = {}) && {
+    checkOk(where);
+    return std::move(*value_);
+  }
+  const T* operator->() const { return &value(); }
+  T* operator->() { return &value(); }
+  const BackendError& error(CodePlace where = {}) const {
+    if (!error_) invariantBroken("!ok()", "the error of a successful result", where);
     return *error_;
   }
 
  private:
+  void checkOk(CodePlace where) const {
+    if (!ok()) invariantBroken("ok()", "the value of a failed result: " + error_->report(), where);
+  }
   std::optional<T> value_;
   std::optional<BackendError> error_;
 };

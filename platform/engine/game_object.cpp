@@ -1,7 +1,6 @@
 #include "platform/engine/game_object.h"
 
-#include <cassert>
-
+#include "common/invariant.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/world.h"
 
@@ -12,7 +11,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*t
 GameObject::~GameObject() = default;
 
 void GameObject::setLayer(int layer) {
-  assert(layer >= 0 && layer < 32);
+  SKIRMISH_ASSERT(layer >= 0 && layer < 32, "a layer is 0..31");
   layer_ = layer;
 }
 

@@ -14,8 +14,6 @@
 namespace skirmish {
 
 namespace {
-thread_local World* g_current = nullptr;
-
 std::shared_ptr<spdlog::sinks::sink> sharedSink() {
   // One sink for every world of the process keeps their lines whole and in order.
   static auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -60,11 +58,6 @@ Object* resolveObject(const World* world, std::uint32_t slot, std::uint32_t gene
   return world->resolve(slot, generation);
 }
 
-World* World::current() { return g_current; }
-
-CurrentWorldScope::CurrentWorldScope(World* world) : previous_(g_current) { g_current = world; }
-CurrentWorldScope::~CurrentWorldScope() { g_current = previous_; }
-
 World::World(WorldOptions options)
     : name_(std::move(options.name)),
       random_(options.seed),
@@ -82,7 +75,6 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
-  CurrentWorldScope scope(this);
   for (auto& s : systems_) s->sceneUnloading();
   while (!roots_.empty()) destroyNow(*roots_.back());
   for (auto& r : routines_) {
@@ -118,7 +110,6 @@ World::Date World::localDate() const {
 // ---------------------------------------------------------------- frames
 
 void World::step(double seconds) {
-  CurrentWorldScope scope(this);
   seconds = std::max(0.0, seconds);
   ++time_.frameCount;
   time_.unscaledDeltaTime = static_cast<float>(seconds);
@@ -209,7 +200,6 @@ void World::runFor(double seconds) {
 }
 
 void World::setPaused(bool paused) {
-  CurrentWorldScope scope(this);
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
     if (c != nullptr && c->isActiveAndEnabled()) c->onApplicationPause(paused);
@@ -276,7 +266,6 @@ void World::componentAttached(GameObject& object, Component& component) {
   component.behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(&component);
   if (building_ == 0 && object.activeInHierarchy()) {
-    CurrentWorldScope scope(this);
     activate(component);
   }
 }
@@ -311,7 +300,6 @@ void World::componentEnabledChanged(Component& component) {
     if (component.enabled_) activate(component);
     return;
   }
-  CurrentWorldScope scope(this);
   if (component.enabled_) {
     activate(component);
   } else {
@@ -341,7 +329,6 @@ void World::refreshActive(GameObject& object, bool parentActive) {
 
 void World::objectActiveChanged(GameObject& object) {
   if (building_ > 0) return;
-  CurrentWorldScope scope(this);
   Transform* parent = object.transform_.parent();
   refreshActive(object, parent == nullptr || parent->gameObject().activeInHierarchy());
 }
@@ -425,7 +412,6 @@ void World::destroyComponentNow(Component& c) {
 }
 
 void World::destroyNow(GameObject& object) {
-  CurrentWorldScope scope(this);
   object.destroyRequested_ = true;
   // Children first, so a parent's onDestroy still sees itself whole but no dangling child.
   while (!object.transform_.children_.empty()) {
@@ -532,7 +518,6 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
   RoutineEntry& e = *entry;
   routines_.push_back(std::move(entry));
   const RoutineHandle id = e.id;
-  CurrentWorldScope scope(this);
   resume(e);
   return id;
 }

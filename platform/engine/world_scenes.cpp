@@ -184,7 +184,6 @@ GameObject* World::instantiateAt(const TemplateRef& source, Transform* parent, c
     log_->error("instantiate: empty template");
     return nullptr;
   }
-  CurrentWorldScope scope(this);
   Build build;
   ++building_;
   GameObject* root = buildTemplate(build, source, parent);
@@ -231,7 +230,6 @@ void World::unloadScene() {
 }
 
 Status World::loadSceneNow(int buildIndex) {
-  CurrentWorldScope scope(this);
   auto file = assets_->scene(buildIndex);
   if (!file) return file.status();
   const Json& scene = *file.value();

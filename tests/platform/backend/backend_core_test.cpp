@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/platform/backend/refusal_cases.h"
@@ -281,6 +282,14 @@ TEST_F(PurchaseTest, TheFreeTauntCostsNothingAndOnlyInDiamonds) {
   ASSERT_TRUE(taunt.ok()) << taunt.error().report();
   EXPECT_EQ(taunt->balance, 0);
   EXPECT_EQ(errorOf(core->call(s.sessionTicket, buy("6_dance", 0, kDiamonds)))->code, Code::AlreadyOwned);
+}
+
+TEST(BackendResult, AskingTheWrongSideBreaksAnInvariant) {
+  const BackendResult<int> refused = backendError(Code::AccountNotFound, "User not found");
+  EXPECT_THROW((void)refused.value(), std::logic_error);
+  EXPECT_THROW((void)*refused.operator->(), std::logic_error);
+  EXPECT_THROW((void)BackendResult<int>(7).error(), std::logic_error);
+  EXPECT_EQ(refused.error().code, Code::AccountNotFound);
 }
 
 }  // namespace
