@@ -12,6 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/result.h"
+
 namespace skirmish {
 
 class Prefs {
@@ -29,12 +31,17 @@ class Prefs {
   void setFloat(std::string_view key, float value);
   void deleteKey(std::string_view key);
   void deleteAll();
-  // Writes pending changes; the file store also saves on every set.
-  virtual void save() {}
+  // Writes every value. The file store also saves after each change above and keeps the
+  // outcome in lastSave(). A failure names the file and the cause; the values stay in
+  // memory (the next save that succeeds writes them all) and the file keeps what it had.
+  virtual Status save() { return Status::success(); }
+  // The outcome of the latest save, the automatic ones included.
+  const Status& lastSave() const { return lastSave_; }
 
  protected:
   std::map<std::string, Value, std::less<>> values_;
-  virtual void changed() {}
+  Status lastSave_ = Status::success();
+  void changed() { lastSave_ = save(); }
 };
 
 // For tests and headless runs without a profile.
@@ -45,11 +52,14 @@ class FilePrefs final : public Prefs {
   // Reads the file if it exists. `problem` (if given) receives a description of a
   // corrupt or unreadable file; the store then starts empty.
   explicit FilePrefs(std::filesystem::path file, std::string* problem = nullptr);
-  void save() override;
+  // Creates the folder if needed, writes a temp file beside the file and renames it over.
+  // Fails when the folder cannot be made, the temp file cannot be written or renamed, or an
+  // unreadable file cannot be moved aside (it is then left as it is, not written over).
+  Status save() override;
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  void changed() override { save(); }
+  Status moveAside();
   std::filesystem::path file_;
   bool moveAsideBeforeWrite_ = false;
 };

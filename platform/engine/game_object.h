@@ -1,5 +1,8 @@
 #pragma once
 // An object of the world: name, tag, layer, active flag, transform and components.
+// The world owns it (World::createObject, instantiate, destroy); keep a Ref<GameObject>
+// across frames, not a pointer. Component look-ups scan with a dynamic_cast per component
+// and allocate nothing, except into a caller's list that lacks room.
 
 #include <memory>
 #include <string>
@@ -22,23 +25,25 @@ class GameObject final : public Object {
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
-  // 0..31; physics masks and the collision matrix use it.
+  // 0..31; physics masks and the collision matrix use it. Another value breaks an invariant.
   int layer() const { return layer_; }
   void setLayer(int layer);
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
-  // Showing or hiding makes the enable/disable calls on the whole subtree; hiding ends
-  // the routines owned by the subtree's components.
+  // Showing or hiding makes the enable/disable calls on the whole subtree at once (cost:
+  // the subtree's components); hiding ends the routines owned by the subtree's components.
   void setActive(bool active);
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
-  // Survives scene loads (the object must be a root).
+  // Survives scene loads; a child is first moved to the root, keeping its world pose.
   void dontDestroyOnLoad();
   bool survivesSceneLoad() const { return keepOnLoad_; }
 
+  // Allocates the component; on an active object outside a scene build its awake and
+  // enable calls run before this returns (start waits for the next frame).
   template <ComponentType T, class... Args>
   T& addComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -48,8 +53,11 @@ class GameObject final : public Object {
   }
   Component& addComponent(std::unique_ptr<Component> component, std::string_view typeName);
 
-  // Lookups skip components whose destroy already happened; the *InChildren and
-  // *InParent forms include this object and, unless asked, only active objects.
+  // Lookups skip components whose destroy already happened (one asked for this frame is
+  // still found); the *InChildren and *InParent forms include this object and, unless
+  // asked, only active objects. The first match in component order, or null.
+  // Cost: getComponent and getComponents scan this object's components; *InChildren walks
+  // the subtree depth first (look once, at start, and keep a Ref); *InParent walks up.
   template <class T>
   T* getComponent() const {
     for (const auto& c : components_) {
@@ -57,6 +65,7 @@ class GameObject final : public Object {
     }
     return nullptr;
   }
+  // Appends every match to `out` (not cleared first).
   template <class T>
   void getComponents(std::vector<T*>& out) const {
     for (const auto& c : components_) {

@@ -96,9 +96,6 @@ class World {
   // A random UUID made on first launch and kept in the preferences (key "DEVICE_ID").
   std::string deviceId();
 
-  // The world being stepped, loaded or delivered to on this thread (null between).
-  static World* current();
-
   // --- time
   const Time& time() const { return time_; }
   void setTimeScale(float scale);
@@ -144,11 +141,23 @@ class World {
   void destroy(GameObject& object, float delay = 0.0f);
   void destroy(Component& component, float delay = 0.0f);
 
-  // First object (active only, unless asked) with this name, or a path "a/b" from a root.
+  // --- look-ups: each returns null (or appends nothing) when nothing matches; none is
+  // for the frame's hot path: look up once (awake, start) and keep a Ref.
+  // The shallowest object (active only, unless asked) with this name, breadth first over
+  // every object; or, for a path "a/b", the first child of each name along the path from
+  // a root named "a" (only the last must be active, unless asked).
+  // Cost: by name, the objects visited and a scratch list allocated per call; by path, the
+  // children along it.
   GameObject* find(std::string_view nameOrPath, bool includeInactive = false) const;
+  // The first active object with this tag, breadth first. Cost: every active object
+  // visited, and scratch lists allocated per call.
   GameObject* findWithTag(std::string_view tag) const;
+  // Appends every active object with this tag, breadth first. Cost as findWithTag.
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
+  // The first component of type T, depth first from each root in turn; the plural form
+  // appends them all. Cost: a dynamic_cast per component of the world; no allocation
+  // beyond `out`.
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (GameObject* r : roots_) {
@@ -178,7 +187,7 @@ class World {
   bool claimSingleton(T& self, SingletonPolicy policy = SingletonPolicy::ReplaceOlder) {
     return claimSingletonImpl(std::type_index(typeid(T)), self, policy);
   }
-  // The live instance, or null.
+  // The live instance, or null (none claimed, or it was destroyed). Cost: one hash look-up.
   template <class T>
   T* singleton() const {
     auto it = singletons_.find(std::type_index(typeid(T)));
@@ -198,6 +207,7 @@ class World {
     systems_.push_back(std::move(system));
     return ref;
   }
+  // The system added as T, or null. Cost: one hash look-up.
   template <class T>
   T* system() const {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
@@ -311,18 +321,6 @@ class World {
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> delivering_;
-};
-
-// Sets World::current() for a scope (delivering to one world from outside its step).
-class CurrentWorldScope {
- public:
-  explicit CurrentWorldScope(World* world);
-  ~CurrentWorldScope();
-  CurrentWorldScope(const CurrentWorldScope&) = delete;
-  CurrentWorldScope& operator=(const CurrentWorldScope&) = delete;
-
- private:
-  World* previous_;
 };
 
 }  // namespace skirmish

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/invariant.h"
 #include "platform/navigation/nav_geometry.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_builder.h"
@@ -20,8 +21,7 @@ namespace skirmish {
 static_assert(sizeof(dtPolyRef) == sizeof(unsigned int), "path scratch holds 32-bit polygon refs");
 
 namespace {
-constexpr int kMaxPath = 256;
-constexpr int kMaxQueryNodes = 2048;
+constexpr int kMaxGatePolygons = 256;
 constexpr float kArriveEpsilon = 0.05f;
 const Vec3 kSnapExtents(2.0f, 2.0f, 2.0f);
 
@@ -74,7 +74,11 @@ NavigationWorld::NavigationWorld(World& world, NavigationOptions options)
       filter_(std::make_unique<dtQueryFilter>()) {
   filter_->setIncludeFlags(kNavFlagWalk);
   filter_->setExcludeFlags(kNavFlagBlocked);
-  pathScratch_.resize(kMaxPath);
+  SKIRMISH_ASSERT(options_.maxPathPolygons >= 1, "a path holds at least one polygon");
+  SKIRMISH_ASSERT(options_.maxSearchNodes >= 1 && options_.maxSearchNodes <= 65535, "search nodes are 1..65535");
+  pathScratch_.resize(static_cast<std::size_t>(std::max(kMaxGatePolygons, options_.maxPathPolygons)));
+  // A straightened path has at most one corner per polygon, and the goal.
+  cornerScratch_.resize((static_cast<std::size_t>(options_.maxPathPolygons) + 1) * 3);
 }
 
 NavigationWorld::~NavigationWorld() { clear(); }
@@ -145,7 +149,7 @@ Status NavigationWorld::adopt(std::vector<unsigned char> data, const NavMeshSett
   query_ = dtAllocNavMeshQuery();
   crowd_ = dtAllocCrowd();
   const float maxRadius = std::max(2.0f, settings.agentRadius * 2.0f);
-  if (query_ == nullptr || crowd_ == nullptr || dtStatusFailed(query_->init(mesh_, kMaxQueryNodes)) ||
+  if (query_ == nullptr || crowd_ == nullptr || dtStatusFailed(query_->init(mesh_, options_.maxSearchNodes)) ||
       !crowd_->init(options_.maxAgents, maxRadius, mesh_)) {
     clear();
     return Status::failure("navmesh: out of memory for queries");
@@ -199,7 +203,7 @@ void NavigationWorld::applyObstacle(const NavMeshObstacle& obstacle) {
   const Vec3 half = (hi - lo) * 0.5f + Vec3(0.1f, 1.0f, 0.1f);
   const dtQueryFilter everything;
   int count = 0;
-  query_->queryPolygons(&centre.x, &half.x, &everything, pathScratch_.data(), &count, kMaxPath);
+  query_->queryPolygons(&centre.x, &half.x, &everything, pathScratch_.data(), &count, kMaxGatePolygons);
   const bool blocked = obstacle.isActiveAndEnabled();
   for (int i = 0; i < count; ++i) {
     const dtPolyRef ref = pathScratch_[static_cast<std::size_t>(i)];
@@ -233,33 +237,37 @@ bool NavigationWorld::samplePosition(const Vec3& position, float maxDistance, Na
   return true;
 }
 
-bool NavigationWorld::findPath(const Vec3& from, const Vec3& to, float* length) const {
+NavPath NavigationWorld::findPath(const Vec3& from, const Vec3& to, bool measure) const {
   Snapped a;
   Snapped b;
-  if (!snap(from, kSnapExtents, a) || !snap(to, kSnapExtents, b)) return false;
+  if (!snap(from, kSnapExtents, a) || !snap(to, kSnapExtents, b)) return {};
+  const int cap = options_.maxPathPolygons;
   int count = 0;
-  if (dtStatusFailed(
-          query_->findPath(a.ref, b.ref, a.pos, b.pos, filter_.get(), pathScratch_.data(), &count, kMaxPath)) ||
-      count == 0 || pathScratch_[static_cast<std::size_t>(count - 1)] != b.ref) {
-    return false;  // no path, or only part of the way
+  const dtStatus status = query_->findPath(a.ref, b.ref, a.pos, b.pos, filter_.get(), pathScratch_.data(), &count, cap);
+  if (dtStatusFailed(status) || count == 0) return {};
+  // Detour ends a search that missed the goal at the polygon nearest to it.
+  const bool reached = !dtStatusDetail(status, DT_PARTIAL_RESULT);
+  NavPath path;
+  if (reached) {
+    path.reach = dtStatusDetail(status, DT_BUFFER_TOO_SMALL) ? PathReach::Partial : PathReach::Whole;
+  } else {
+    path.reach = dtStatusDetail(status, DT_OUT_OF_NODES) ? PathReach::Partial : PathReach::None;
   }
-  if (length != nullptr) {
-    float straight[kMaxPath * 3];
-    int corners = 0;
-    query_->findStraightPath(a.pos, b.pos, pathScratch_.data(), count, straight, nullptr, nullptr, &corners, kMaxPath);
-    float sum = 0.0f;
-    for (int i = 1; i < corners; ++i) sum += dtVdist(&straight[(i - 1) * 3], &straight[i * 3]);
-    *length = sum;
+  if (!measure || path.reach == PathReach::None) return path;
+  int corners = 0;
+  query_->findStraightPath(a.pos, b.pos, pathScratch_.data(), count, cornerScratch_.data(), nullptr, nullptr, &corners,
+                           cap + 1);
+  for (std::size_t i = 1; i < static_cast<std::size_t>(corners); ++i) {
+    path.length += dtVdist(&cornerScratch_[(i - 1) * 3], &cornerScratch_[i * 3]);
   }
-  return true;
+  return path;
 }
 
-bool NavigationWorld::pathExists(const Vec3& from, const Vec3& to) const { return findPath(from, to, nullptr); }
-
-float NavigationWorld::pathLength(const Vec3& from, const Vec3& to) const {
-  float length = -1.0f;
-  return findPath(from, to, &length) ? length : -1.0f;
+PathReach NavigationWorld::pathExists(const Vec3& from, const Vec3& to) const {
+  return findPath(from, to, false).reach;
 }
+
+NavPath NavigationWorld::pathLength(const Vec3& from, const Vec3& to) const { return findPath(from, to, true); }
 
 bool NavigationWorld::randomPointNear(const Vec3& center, float radius, Vec3& out) const {
   if (!(radius > 0.0f) || query_ == nullptr) return false;

@@ -29,6 +29,24 @@ struct NavGeometry;
 struct NavigationOptions {
   std::filesystem::path cacheFolder = NavMeshCache::defaultFolder();  // empty: no cache
   int maxAgents = 64;                                                 // crowd size, fixed at the mesh build
+  // The caps of one path query: the polygons a path may hold (1 or more) and the nodes
+  // its search may visit (1..65535). A query that meets one answers PathReach::Partial.
+  int maxPathPolygons = 256;
+  int maxSearchNodes = 2048;
+};
+
+// How far a path query got.
+enum class PathReach {
+  None,     // no walk: an end is off the mesh, there is no mesh, or the search saw every
+            // polygon it can reach and the goal is not among them (a closed gate)
+  Partial,  // a cap stopped it: the walk holds more than maxPathPolygons polygons (the goal
+            // is reachable), or the search ran out of nodes first (it may be)
+  Whole,    // a walk from one point to the other
+};
+
+struct NavPath {
+  PathReach reach = PathReach::None;
+  float length = 0.0f;  // of the straightened walk; when Partial, of the part found; 0 when None
 };
 
 struct NavMeshHit {
@@ -57,10 +75,11 @@ class NavigationWorld final : public WorldSystem {
   // size around it, then the true distance). False off the mesh or without one.
   bool samplePosition(const Vec3& position, float maxDistance, NavMeshHit& hit) const;
   // Whether agents can walk from one point to the other (both snapped to the mesh within
-  // 2 units); closed gates block.
-  bool pathExists(const Vec3& from, const Vec3& to) const;
-  // Length of the walk, or a negative value when there is none.
-  float pathLength(const Vec3& from, const Vec3& to) const;
+  // 2 units); closed gates block. Cost: one search of up to maxSearchNodes polygons.
+  PathReach pathExists(const Vec3& from, const Vec3& to) const;
+  // The walk as pathExists finds it, with its length. Cost: pathExists, then a pass over
+  // the path's polygons.
+  NavPath pathLength(const Vec3& from, const Vec3& to) const;
   // A uniformly chosen mesh point within `radius` units of `center` horizontally (drawn
   // from the world's random source, so a run repeats). False when a few dozen draws find
   // no mesh there.
@@ -85,7 +104,7 @@ class NavigationWorld final : public WorldSystem {
  private:
   struct Snapped;
   bool snap(const Vec3& p, const Vec3& halfExtents, Snapped& out) const;
-  bool findPath(const Vec3& from, const Vec3& to, float* length) const;
+  NavPath findPath(const Vec3& from, const Vec3& to, bool measure) const;
   Status adopt(std::vector<unsigned char> data, const NavMeshSettings& settings);
   void placeAgent(NavMeshAgent& agent);
   void applyObstacle(const NavMeshObstacle& obstacle);
@@ -102,7 +121,8 @@ class NavigationWorld final : public WorldSystem {
   bool fromCache_ = false;
   std::vector<NavMeshAgent*> agents_;              // enabled agents, on the mesh or waiting for one
   std::vector<std::uint64_t> gateObstacles_;       // obstacles present at the build (slot << 32 | generation)
-  mutable std::vector<unsigned int> pathScratch_;  // polygon refs of one path
+  mutable std::vector<unsigned int> pathScratch_;  // polygon refs of one path or gate query
+  mutable std::vector<float> cornerScratch_;       // the straightened path's corners (x, y, z)
 };
 
 // Adds navigation to `world` (cache in the default folder unless given).

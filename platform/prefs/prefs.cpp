@@ -83,13 +83,26 @@ FilePrefs::FilePrefs(std::filesystem::path file, std::string* problem) : file_(s
   }
 }
 
-void FilePrefs::save() {
+Status FilePrefs::moveAside() {
+  // Keep the damaged file for a person to look at instead of writing over it.
+  const std::filesystem::path aside = file_.string() + ".corrupt";
+  std::error_code ec;
+  std::filesystem::rename(file_, aside, ec);
+  std::error_code gone;
+  if (ec && std::filesystem::exists(file_, gone)) {
+    return Status::failure("cannot move the unreadable " + file_.string() + " aside to " + aside.string() + " (" +
+                           ec.message() + "); it is not written over");
+  }
+  moveAsideBeforeWrite_ = false;
+  return Status::success();
+}
+
+Status FilePrefs::save() {
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  if (ec) return Status::failure("cannot create the folder of " + file_.string() + " (" + ec.message() + ")");
   if (moveAsideBeforeWrite_) {
-    // Keep the damaged file for a person to look at instead of writing over it.
-    std::filesystem::rename(file_, file_.string() + ".corrupt", ec);
-    moveAsideBeforeWrite_ = false;
+    if (Status s = moveAside(); !s) return s;
   }
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [key, v] : values_) {
@@ -101,13 +114,20 @@ void FilePrefs::save() {
       j[key] = {{"f", std::get<float>(v)}};
   }
   const std::filesystem::path tmp = file_.string() + ".tmp";
+  const auto failed = [&](const std::string& cause) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(tmp, ignored)) std::filesystem::remove(tmp, ignored);
+    return Status::failure("preferences not saved to " + file_.string() + ": " + cause);
+  };
   {
     std::ofstream out(tmp, std::ios::trunc);
     out << j.dump(1);
     out.flush();
-    if (!out) return;
+    if (!out) return failed("cannot write " + tmp.string());
   }
   std::filesystem::rename(tmp, file_, ec);
+  if (ec) return failed("cannot replace it (" + ec.message() + ")");
+  return Status::success();
 }
 
 std::filesystem::path userDataFolder(std::string_view profile) {

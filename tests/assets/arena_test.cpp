@@ -179,23 +179,25 @@ TEST_P(ArenaTest, OnlyTheGatesKeepTheTeamsApart) {
   const Vec3 base0 = object("SpawnTeam0/P0").transform().position();
   const Vec3 base1 = object("SpawnTeam1/P0").transform().position();
   if (GetParam().gated) {
-    EXPECT_FALSE(navigation->pathExists(base0, base1));
+    EXPECT_EQ(navigation->pathExists(base0, base1), PathReach::None);
     for (GameObject* p : childrenOf("PathPoints")) {
-      EXPECT_FALSE(navigation->pathExists(base0, p->transform().position())) << "closed base reaches " << p->name();
+      EXPECT_EQ(navigation->pathExists(base0, p->transform().position()), PathReach::None)
+          << "closed base reaches " << p->name();
     }
     setGatesClosed(false);
   }
-  EXPECT_TRUE(navigation->pathExists(base0, base1));
+  EXPECT_EQ(navigation->pathExists(base0, base1), PathReach::Whole);
   // Bots roam to any patrol point from wherever they stand.
   for (const char* start : {"AISpawnTeam0/P0", "AISpawnTeam1/P0"}) {
     const Vec3 from = object(start).transform().position();
     for (GameObject* p : childrenOf("PathPoints")) {
-      EXPECT_TRUE(navigation->pathExists(from, p->transform().position())) << start << " to " << p->name();
+      EXPECT_EQ(navigation->pathExists(from, p->transform().position()), PathReach::Whole)
+          << start << " to " << p->name();
     }
   }
   if (GetParam().gated) {
     setGatesClosed(true);
-    EXPECT_FALSE(navigation->pathExists(base0, base1)) << "a gate shuts again";
+    EXPECT_EQ(navigation->pathExists(base0, base1), PathReach::None) << "a gate shuts again";
   }
 }
 

@@ -22,10 +22,11 @@ class NavigationTest : public ::testing::Test {
     World world;
     NavigationWorld* nav = nullptr;
   };
-  std::unique_ptr<Arena> arena() {
+  std::unique_ptr<Arena> arena(NavigationOptions options = {}) {
     auto a = std::make_unique<Arena>();
     addPhysics(a->world);
-    a->nav = &addNavigation(a->world, NavigationOptions{cacheDir});
+    options.cacheFolder = cacheDir;
+    a->nav = &addNavigation(a->world, std::move(options));
     return a;
   }
   static void box(World& w, const char* name, const Vec3& at, const Vec3& size) {
@@ -66,7 +67,9 @@ TEST_F(NavigationTest, AgentWalksAroundAWallAndStopsAtItsStoppingDistance) {
   EXPECT_FALSE(bot.isOnNavMesh());
   ASSERT_TRUE(a->nav->build(NavMeshSettings{}).ok());
   ASSERT_TRUE(bot.isOnNavMesh());
-  EXPECT_GT(a->nav->pathLength(Vec3(0.0f, 0.0f, -6.0f), Vec3(0.0f, 0.0f, 6.0f)), 16.0f);
+  const NavPath around = a->nav->pathLength(Vec3(0.0f, 0.0f, -6.0f), Vec3(0.0f, 0.0f, 6.0f));
+  EXPECT_EQ(around.reach, PathReach::Whole);
+  EXPECT_GT(around.length, 16.0f);
 
   const Vec3 goal(0.0f, 0.0f, 6.0f);
   ASSERT_TRUE(bot.setDestination(goal));
@@ -137,7 +140,8 @@ TEST_F(NavigationTest, ClosedGateBlocksUntilOpenedWithoutARebuild) {
   ASSERT_TRUE(a->nav->build(NavMeshSettings{}).ok());
   const Vec3 south(0.0f, 0.0f, -5.0f);
   const Vec3 north(0.0f, 0.0f, 5.0f);
-  EXPECT_FALSE(a->nav->pathExists(south, north));
+  EXPECT_EQ(a->nav->pathExists(south, north), PathReach::None);
+  EXPECT_EQ(a->nav->pathLength(south, north).length, 0.0f);
   NavMeshAgent& bot = agent(w, south);
   bot.setDestination(north);
   w.runFor(4.0);
@@ -145,14 +149,46 @@ TEST_F(NavigationTest, ClosedGateBlocksUntilOpenedWithoutARebuild) {
 
   const int polygons = a->nav->polygonCount();
   gate.setEnabled(false);  // the gate opens
-  EXPECT_TRUE(a->nav->pathExists(south, north));
-  EXPECT_NEAR(a->nav->pathLength(south, north), 10.0f, 0.5f);
+  EXPECT_EQ(a->nav->pathExists(south, north), PathReach::Whole);
+  EXPECT_NEAR(a->nav->pathLength(south, north).length, 10.0f, 0.5f);
   ASSERT_TRUE(bot.setDestination(north));
   w.runFor(6.0);
   EXPECT_NEAR(glm::distance(bot.transform().position(), north), 0.0f, 0.2f);
   EXPECT_EQ(a->nav->polygonCount(), polygons);
   gate.setEnabled(true);
-  EXPECT_FALSE(a->nav->pathExists(north, south));
+  EXPECT_EQ(a->nav->pathExists(north, south), PathReach::None);
+}
+
+TEST_F(NavigationTest, AQueryStoppedByACapIsPartialNotMissing) {
+  struct Case {
+    const char* name;
+    int maxPathPolygons;
+    int maxSearchNodes;
+    PathReach open;    // the gate open: 10 units through the doorway
+    PathReach closed;  // the gate shut: the south half holds no way north
+  };
+  const Case cases[] = {
+      {"within the caps", 256, 2048, PathReach::Whole, PathReach::None},
+      {"a walk longer than a path holds", 1, 2048, PathReach::Partial, PathReach::None},
+      {"a search out of nodes", 256, 1, PathReach::Partial, PathReach::Partial},
+  };
+  const Vec3 south(0.0f, 0.0f, -5.0f);
+  const Vec3 north(0.0f, 0.0f, 5.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = arena({.maxPathPolygons = c.maxPathPolygons, .maxSearchNodes = c.maxSearchNodes});
+    NavMeshObstacle& gate = gatedArena(a->world);
+    ASSERT_TRUE(a->nav->build(NavMeshSettings{}).ok());
+    EXPECT_EQ(a->nav->pathExists(south, north), c.closed);
+    gate.setEnabled(false);
+    const NavPath open = a->nav->pathLength(south, north);
+    EXPECT_EQ(open.reach, c.open);
+    EXPECT_EQ(a->nav->pathExists(south, north), c.open);
+    if (c.open == PathReach::Whole) EXPECT_NEAR(open.length, 10.0f, 0.5f);
+    if (c.open == PathReach::Partial) EXPECT_LT(open.length, 9.5f);
+    // Within one polygon no cap is met.
+    EXPECT_EQ(a->nav->pathExists(south, south + Vec3(0.2f, 0.0f, 0.0f)), PathReach::Whole);
+  }
 }
 
 TEST_F(NavigationTest, AgentsKeepApart) {
