@@ -276,7 +276,7 @@ BackendTime fromMillis(std::int64_t ms);
 
 #define SKIRMISH_BACKEND_JSON(Type) \
   Json toJson(const Type& value);   \
-  Status fromJson(const Json& json, Type& out);
+  Status fromJson(const Json& json, Type& out);  // NOLINT(bugprone-macro-parentheses): a type
 SKIRMISH_BACKEND_JSON(CatalogueItem)
 SKIRMISH_BACKEND_JSON(ItemInstance)
 SKIRMISH_BACKEND_JSON(SignInReply)

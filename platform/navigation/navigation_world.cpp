@@ -75,7 +75,7 @@ NavigationWorld::NavigationWorld(World& world, NavigationOptions options)
   filter_->setIncludeFlags(kNavFlagWalk);
   filter_->setExcludeFlags(kNavFlagBlocked);
   SKIRMISH_ASSERT(options_.maxPathPolygons >= 1, "a path holds at least one polygon");
-  SKIRMISH_ASSERT(options_.maxSearchNodes >= 1 && options_.maxSearchNodes <= 65535, "search nodes are 1..65535");
+  SKIRMISH_ASSERT(options_.maxSearchNodes >= 4 && options_.maxSearchNodes <= 65535, "search nodes are 4..65535");
   pathScratch_.resize(static_cast<std::size_t>(std::max(kMaxGatePolygons, options_.maxPathPolygons)));
   // A straightened path has at most one corner per polygon, and the goal.
   cornerScratch_.resize((static_cast<std::size_t>(options_.maxPathPolygons) + 1) * 3);

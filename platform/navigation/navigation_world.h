@@ -30,7 +30,8 @@ struct NavigationOptions {
   std::filesystem::path cacheFolder = NavMeshCache::defaultFolder();  // empty: no cache
   int maxAgents = 64;                                                 // crowd size, fixed at the mesh build
   // The caps of one path query: the polygons a path may hold (1 or more) and the nodes
-  // its search may visit (1..65535). A query that meets one answers PathReach::Partial.
+  // its search may visit (4..65535; Detour's pool breaks below 4). A query that meets one
+  // answers PathReach::Partial.
   int maxPathPolygons = 256;
   int maxSearchNodes = 2048;
 };

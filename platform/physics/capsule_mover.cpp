@@ -51,7 +51,7 @@ void CapsuleMover::setHeight(float height) {
 void CapsuleMover::setSlopeLimit(float degrees) { slopeLimit_ = std::clamp(degrees, 0.0f, 90.0f); }
 
 void CapsuleMover::configure(ConfigReader& config) {
-  Component::configure(config);  // never a trigger, whatever the file says
+  Component::configure(config);  // NOLINT(bugprone-parent-virtual-call): never a trigger, whatever the file says
   Vec3 c = center();
   config.get("center", c);
   setCenter(c);

@@ -64,9 +64,14 @@ void Prefs::deleteAll() {
 FilePrefs::FilePrefs(std::filesystem::path file, std::string* problem) : file_(std::move(file)) {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_);
-  nlohmann::json j =
-      in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+  nlohmann::json j(nlohmann::json::value_t::discarded);
+  // A folder in the file's place opens but throws on the first read.
+  if (std::ifstream in(file_); in && std::filesystem::is_regular_file(file_, ec)) {
+    try {
+      j = nlohmann::json::parse(in, nullptr, false);
+    } catch (const std::ios_base::failure&) {
+    }
+  }
   if (j.is_discarded() || !j.is_object()) {
     moveAsideBeforeWrite_ = true;
     if (problem != nullptr) *problem = file_.string() + ": unreadable or corrupt preferences; starting empty";

@@ -18,6 +18,7 @@
 // connected callback fires; no joined-room callback, as nothing was asked to join).
 // `All` and `AllBuffered` messages come back to this client; nothing leaves the process.
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,7 +68,7 @@ class RealtimeClient final : public WorldSystem {
   bool offlineMode() const { return offline_; }
   void setOfflineMode(bool on);
   // Round trip to the service in milliseconds (0 offline or before the first answer).
-  int roundTripTime() const { return static_cast<int>(rttSeconds_ * 1000.0 + 0.5); }
+  int roundTripTime() const { return static_cast<int>(std::lround(rttSeconds_ * 1000.0)); }
   // The service's clock, estimated from the last round trip, in seconds.
   double serverTime() const;
   const RealtimeSettings& settings() const { return settings_; }

@@ -62,11 +62,11 @@ TEST(Prefs, AFailedWriteIsReportedAndLosesNothing) {
     const auto file = dir.root() / c.fileName;
     const bool obstacleIsFile = c.obstacle.back() == '!';
     const auto obstacle = dir.root() / (obstacleIsFile ? c.obstacle.substr(0, c.obstacle.size() - 1) : c.obstacle);
+    FilePrefs p(file);
     if (obstacleIsFile)
       std::ofstream(obstacle) << "x";
     else
       dir.write(c.obstacle + "/keep", "x");
-    FilePrefs p(file);
     p.setInt("Music", 1);
     ASSERT_FALSE(p.lastSave().ok());
     EXPECT_NE(p.lastSave().error().find(file.string()), std::string::npos) << p.lastSave().error();
@@ -79,6 +79,19 @@ TEST(Prefs, AFailedWriteIsReportedAndLosesNothing) {
     EXPECT_EQ(FilePrefs(file).getInt("Music"), 1);
     EXPECT_EQ(FilePrefs(file).getString("USERID"), "abc");
   }
+}
+
+TEST(Prefs, AFolderInTheFilesPlaceReadsAsUnreadableAndIsMovedAside) {
+  test::TempAssets dir;
+  const auto file = dir.root() / "prefs.json";
+  dir.write("prefs.json/keep", "x");
+  std::string problem;
+  FilePrefs p(file, &problem);
+  EXPECT_FALSE(problem.empty());
+  p.setInt("Music", 1);
+  EXPECT_TRUE(p.lastSave().ok()) << p.lastSave().error();
+  EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt/keep"));
+  EXPECT_EQ(FilePrefs(file).getInt("Music"), 1);
 }
 
 TEST(Prefs, ACorruptFileThatCannotBeMovedAsideIsNotWrittenOver) {

@@ -170,7 +170,7 @@ TEST_F(NavigationTest, AQueryStoppedByACapIsPartialNotMissing) {
   const Case cases[] = {
       {"within the caps", 256, 2048, PathReach::Whole, PathReach::None},
       {"a walk longer than a path holds", 1, 2048, PathReach::Partial, PathReach::None},
-      {"a search out of nodes", 256, 1, PathReach::Partial, PathReach::Partial},
+      {"a search out of nodes", 256, 4, PathReach::Partial, PathReach::Partial},
   };
   const Vec3 south(0.0f, 0.0f, -5.0f);
   const Vec3 north(0.0f, 0.0f, 5.0f);
@@ -184,8 +184,11 @@ TEST_F(NavigationTest, AQueryStoppedByACapIsPartialNotMissing) {
     const NavPath open = a->nav->pathLength(south, north);
     EXPECT_EQ(open.reach, c.open);
     EXPECT_EQ(a->nav->pathExists(south, north), c.open);
-    if (c.open == PathReach::Whole) EXPECT_NEAR(open.length, 10.0f, 0.5f);
-    if (c.open == PathReach::Partial) EXPECT_LT(open.length, 9.5f);
+    if (c.open == PathReach::Whole) {
+      EXPECT_NEAR(open.length, 10.0f, 0.5f);
+    } else {
+      EXPECT_LT(open.length, 9.5f);
+    }
     // Within one polygon no cap is met.
     EXPECT_EQ(a->nav->pathExists(south, south + Vec3(0.2f, 0.0f, 0.0f)), PathReach::Whole);
   }
