@@ -66,4 +66,19 @@ Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxStep) {
   return from + d / len * maxStep;
 }
 
+Vec3 slerpVector(const Vec3& from, const Vec3& to, float t) {
+  t = clampf(t, 0.0f, 1.0f);
+  const float la = glm::length(from);
+  const float lb = glm::length(to);
+  const Vec3 straight = from + (to - from) * t;
+  if (la < 1e-6f || lb < 1e-6f) return straight;
+  const float cosAngle = clampf(glm::dot(from / la, to / lb), -1.0f, 1.0f);
+  if (cosAngle < -0.9999f) return straight;
+  const float angle = std::acos(cosAngle);
+  if (angle < 1e-5f) return straight;
+  const float s = std::sin(angle);
+  const Vec3 direction = (std::sin((1.0f - t) * angle) * (from / la) + std::sin(t * angle) * (to / lb)) / s;
+  return direction * (la + (lb - la) * t);
+}
+
 }  // namespace skirmish

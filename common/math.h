@@ -32,5 +32,9 @@ float deltaAngle(float a, float b);
 float clampf(float v, float lo, float hi);
 float lerpf(float a, float b, float t);
 Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxStep);
+// Spherical interpolation of two vectors (t clamped to 0..1): the direction turns along
+// the great circle while the length changes linearly. A zero vector, or two nearly
+// opposite ones (no single circle joins them), interpolate in a straight line instead.
+Vec3 slerpVector(const Vec3& from, const Vec3& to, float t);
 
 }  // namespace skirmish

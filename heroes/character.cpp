@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage_receiver.h"
+#include "heroes/head_bar.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
@@ -19,8 +20,6 @@ namespace skirmish {
 
 namespace {
 constexpr std::size_t kMaxNameBytes = 32;
-const Vec4 kRedBar{0.9f, 0.15f, 0.15f, 1.0f};
-const Vec4 kBlueBar{0.15f, 0.35f, 0.9f, 1.0f};
 
 void wear(MeshMaterials* mesh, const std::vector<std::string>& set) {
   if (mesh != nullptr && !set.empty()) mesh->setMaterials(set);
@@ -165,10 +164,7 @@ void Character::useHealthDisplay() {
   const HudHooks* gui = gUIController.get();
   if (gui == nullptr) {
     if (GameObject* head = uiOnHead_.get()) {
-      if (Transform* fill = head->transform().find("Bar/Fill")) {
-        if (auto* img = fill->gameObject().getComponent<ui::Image>())
-          img->setColour(team == kTeamBlue ? kBlueBar : kRedBar);
-      }
+      if (HeadBar* bar = head->getComponent<HeadBar>()) bar->SetTeam(team);
     }
     return;
   }

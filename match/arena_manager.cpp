@@ -67,6 +67,7 @@ void ArenaManager::configure(ConfigReader& config) {
   config.require("gameMode", gameMode);
   config.object("camFPS", camFPS);
   config.object("camOverview", camOverview);
+  config.component("cameraController", cameraController);
   config.object("cams", cams, true);
   config.object("loadingPanel", loadingPanel);
   config.object("confirmQuitGamePanel", confirmQuitGamePanel);
@@ -112,8 +113,6 @@ bool ArenaManager::invokeMethod(std::string_view method) {
     CancelQuitGame();
   else if (method == "ConfirmQuitGame")
     ConfirmQuitGame();
-  else if (method == "SwitchCam")
-    SwitchCam();
   else
     return false;
   return true;
@@ -522,13 +521,20 @@ void ArenaManager::PlayerCharacterTPS() {
     overview->transform().setPositionAndRotation(hero->transform().position(), hero->transform().rotation());
   }
   if (GameObject* c = cams.get()) c->setActive(false);
+  showTPSDragArea(true);
   if (overview != nullptr) overview->setActive(true);
 }
 
 void ArenaManager::PlayerCharacterFPS() {
   if (GameObject* c = camOverview.get()) c->setActive(false);
   if (GameObject* c = cams.get()) c->setActive(false);
+  showTPSDragArea(false);
   if (GameObject* c = camFPS.get()) c->setActive(true);
+}
+
+void ArenaManager::showTPSDragArea(bool on) {
+  const Hud* gui = gUIController.get();
+  if (GameObject* area = gui != nullptr ? gui->roateTPS.get() : nullptr) area->setActive(on);
 }
 
 void ArenaManager::SetupButton() {

@@ -18,6 +18,7 @@
 
 namespace skirmish {
 
+class CameraController;
 class Character;
 class Hud;
 class BaseGate;
@@ -35,8 +36,7 @@ class ArenaManager : public MatchHooks {
   void awake() override;
   void start() override;
   void onDestroy() override;
-  // The scene's buttons: "_GoHome", "QuitGame", "CancelQuitGame", "ConfirmQuitGame",
-  // "SwitchCam".
+  // The scene's buttons: "_GoHome", "QuitGame", "CancelQuitGame", "ConfirmQuitGame".
   bool invokeMethod(std::string_view method) override;
 
   // --- the loading handshake
@@ -135,6 +135,7 @@ class ArenaManager : public MatchHooks {
   int gameMode = 0;
   Ref<GameObject> camFPS;
   Ref<GameObject> camOverview;
+  Ref<CameraController> cameraController;  // the third-person rig; follows the local hero
   Ref<GameObject> cams;
   int currentCam = 0;
   std::vector<TeamBotSlots> aIInteams;
@@ -175,6 +176,7 @@ class ArenaManager : public MatchHooks {
   // Master: the room property every client draws its medkits from.
   void shareMedkitSeed(int seed);
   void openGates();
+  void showTPSDragArea(bool on);
   void playClip(const std::string& clip, float volume = 1.0f);
   std::string clockText(int left) const;
 

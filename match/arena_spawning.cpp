@@ -9,6 +9,7 @@
 #include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
 #include "match/arena_messages.h"
+#include "match/camera_controller.h"
 #include "match/hud.h"
 #include "match/match_roster.h"
 #include "match/mode_hooks.h"
@@ -65,11 +66,12 @@ void ArenaManager::SpawnPlayer() {
     cam->transform().setParent(&hero->camFPSPos->transform(), true);
     cam->transform().setLocalPosition(Vec3(0.0f));
   }
+  if (CameraController* rig = cameraController.get()) rig->targetLook = hero->gameObject();
   Hud* gui = gUIController.get();
   if (gui != nullptr) gui->SetCharacter(*hero);
   const RunState* gm = RunState::instan(world());
   if (gm != nullptr && !gm->testArena && gui != nullptr) {
-    for (const DanceButton& d : fittingDances(gm->user.userItems, gm->allItems, hero->heroName)) {
+    for (const OwnedDance& d : fittingDances(gm->user.userItems, gm->allItems, hero->heroName)) {
       gui->InstanDanceButton(d.displayName, d.idDance, d.itemId);
     }
   }

@@ -1,9 +1,13 @@
 #include "match/hud.h"
 
+#include "frontend/run_state.h"
 #include "heroes/character.h"
+#include "heroes/character_movement.h"
 #include "match/arena_manager.h"
+#include "match/dance_button.h"
 #include "match/match_roster.h"
 #include "match/mode_hooks.h"
+#include "platform/realtime.h"
 #include "platform/render.h"
 
 namespace skirmish {
@@ -30,13 +34,21 @@ void Hud::configure(ConfigReader& config) {
   config.object("blockPanel", blockPanel);
   config.component("avt", avt);
   config.component("avtInEndGamePanel", avtInEndGamePanel);
-  config.get("rotateSpeed", rotateSpeed);
   config.object("sniperScopeBtn", sniperScopeBtn);
   config.object("sniperScope", sniperScope);
+  configureControls(config);
+  config.components("heroAvatasInMatch", heroAvatasInMatch);
+  config.components("heroClasses", heroClasses);
+  config.component("txtPing", txtPing);
+  config.component("txtVersion", txtVersion);
+  config.object("dancePanel", dancePanel);
+  config.object("danceButtons", danceButtons);
+  config.templ("danceButtonPref", danceButtonPref);
 }
 
 void Hud::SetCharacter(Character& hero) {
   character = hero;
+  showWeaponIcons(hero.characterController.get());
   if (GameObject* overlay = sniperScope.get()) overlay->setActive(false);
   scoping = false;
   const bool sniper = hero.is(HeroId::Sniper);
@@ -104,13 +116,7 @@ Routine Hud::UltimateCover(int seconds) {
   if (GameObject* cover = hideUltimateButton.get()) cover->setActive(false);
 }
 
-bool Hud::invokeMethod(std::string_view method) {
-  if (method != "Scope") return false;
-  Scope();
-  return true;
-}
-
-void Hud::SetUIAllCharacter(Character& hero, const std::string&, const std::string&) {
+void Hud::SetUIAllCharacter(Character& hero, const std::string& avatar, const std::string& heroClass) {
   const MatchRoster* roster = MatchRoster::instance(world());
   const int first = hero.team == kTeamBlue ? 5 : 0;
   hero.indexInGui = -1;
@@ -118,13 +124,28 @@ void Hud::SetUIAllCharacter(Character& hero, const std::string&, const std::stri
     const RosterEntry* taken = roster != nullptr ? roster->entryInGui(i) : nullptr;
     if (taken == nullptr || taken->character() == &hero) {
       hero.indexInGui = i;
+      showPicture(heroAvatasInMatch, i, avatar);
+      showPicture(heroClasses, i, heroClass);
       return;
     }
   }
 }
 
 void Hud::InstanDanceButton(const std::string& danceName, int idDance, const std::string& avtPath) {
-  dances.push_back({danceName, idDance, avtPath});
+  GameObject* list = danceButtons.get();
+  if (list == nullptr || danceButtonPref.empty()) return;
+  GameObject* made = world().instantiate(danceButtonPref, &list->transform());
+  if (made == nullptr) return;
+  if (DanceButton* button = made->getComponent<DanceButton>()) button->SetButton(danceName, idDance, avtPath);
+  if (auto* rect = list->getComponent<ui::RectTransform>()) {
+    rect->setSize(rect->width(), static_cast<float>(list->transform().childCount()) * kDanceButtonHeight);
+  }
+  if (auto* scroll = list->getComponent<ui::ScrollList>()) scroll->relayout();
+}
+
+void Hud::showPicture(const std::vector<Ref<ui::Image>>& images, int indexInGui, const std::string& sprite) {
+  if (indexInGui < 0 || static_cast<std::size_t>(indexInGui) >= images.size()) return;
+  if (ui::Image* image = images[static_cast<std::size_t>(indexInGui)].get()) image->setSprite(sprite);
 }
 
 GameObject* Hud::hideAvatar(int indexInGui) const {
@@ -141,9 +162,32 @@ void Hud::awake() {
   world().claimSingleton(*this, SingletonPolicy::ReplaceOlder);
   world().claimSingleton<HudHooks>(*this, SingletonPolicy::ReplaceOlder);
   Prefs& prefs = world().prefs();
-  if (!prefs.hasKey("DragSetting")) prefs.setFloat("DragSetting", 0.25f);
-  if (!prefs.hasKey("Music")) prefs.setInt("Music", 1);
-  offMusic = prefs.getInt("Music", 1) == 0;
+  if (!prefs.hasKey(kDragKey)) prefs.setFloat(kDragKey, kDefaultDrag);
+  if (!prefs.hasKey(kMusicKey)) prefs.setInt(kMusicKey, 1);
+  curr = storedMusic();
+  showMusicText();
+  offMusic = curr == 0;
+  rotateSpeed = storedDrag();
+}
+
+void Hud::start() {
+  const RunState* gm = RunState::instan(world());
+  if (ui::Text* t = txtVersion.get()) t->setText("ver " + (gm != nullptr ? gm->version : world().appVersion()));
+  startControls();
+  startRoutine(ShowPing());
+}
+
+// The ping shows the round trip to the room service; offline there is none, so a
+// plausible number stands in.
+Routine Hud::ShowPing() {
+  for (;;) {
+    const ArenaManager* arena = ArenaManager::instan(world());
+    if (arena == nullptr || arena->endGame) co_return;
+    const RealtimeClient* net = world().system<RealtimeClient>();
+    const int ms = net != nullptr && !net->offlineMode() ? net->roundTripTime() : world().random().range(10, 100);
+    if (ui::Text* t = txtPing.get()) t->setText(std::to_string(ms) + "ms");
+    co_await Seconds(kPingSeconds);
+  }
 }
 
 void Hud::onDestroy() {

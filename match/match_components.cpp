@@ -4,9 +4,16 @@
 #include "match/arena_messages.h"
 #include "match/arena_room_callbacks.h"
 #include "match/base_gate.h"
+#include "match/camera_controller.h"
+#include "match/camera_follow.h"
+#include "match/camera_overview_rotate.h"
+#include "match/camera_shake.h"
+#include "match/dance_button.h"
+#include "match/free_camera_button.h"
 #include "match/hud.h"
 #include "match/match_clock.h"
 #include "match/match_roster.h"
+#include "match/ui_on_health_controller.h"
 
 namespace skirmish {
 
@@ -18,6 +25,13 @@ void registerMatchComponents(ComponentRegistry& registry) {
   registry.add<BaseGate>("HomeConrtoller");
   registry.add<MatchRoster>("MatchProperties");
   registry.add<MatchClock>("TimeCounter");
+  registry.add<CameraController>("CameraController");
+  registry.add<FreeCameraButton>("FreeCameraButton");
+  registry.add<CameraOverviewRotate>("CameraOverviewRotate");
+  registry.add<CameraShake>("CameraShake");
+  registry.add<CameraFollow>("CameraFollow");
+  registry.add<DanceButton>("DanceButton");
+  registry.add<UIOnHealthController>("UIOnHealthController");
 }
 
 }  // namespace skirmish

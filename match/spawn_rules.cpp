@@ -49,9 +49,9 @@ std::vector<BotPlacement> robotShare(int k, int players) {
   return out;
 }
 
-std::vector<DanceButton> fittingDances(const std::vector<ItemInstance>& owned,
-                                       const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
-  std::vector<DanceButton> out;
+std::vector<OwnedDance> fittingDances(const std::vector<ItemInstance>& owned,
+                                      const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
+  std::vector<OwnedDance> out;
   for (const ItemInstance& item : owned) {
     if (item.itemClass != "dance") continue;
     auto it = std::find_if(catalogue.begin(), catalogue.end(),

@@ -34,7 +34,7 @@ std::vector<BotPlacement> botShare(const BotShareInput& in);
 // The robot places (team 1, slots 0..4, ids 40 + slot) of room position `k`.
 std::vector<BotPlacement> robotShare(int k, int players);
 
-struct DanceButton {
+struct OwnedDance {
   std::string displayName;
   int idDance = 0;
   std::string itemId;
@@ -42,7 +42,7 @@ struct DanceButton {
 // Owned dances whose catalogue tags name the hero, "All", or the hero name + "2" / "3".
 // A dance missing from the catalogue, or whose id has no number before its first "_",
 // gets no button.
-std::vector<DanceButton> fittingDances(const std::vector<ItemInstance>& owned,
-                                       const std::vector<CatalogueItem>& catalogue, const std::string& heroName);
+std::vector<OwnedDance> fittingDances(const std::vector<ItemInstance>& owned,
+                                      const std::vector<CatalogueItem>& catalogue, const std::string& heroName);
 
 }  // namespace skirmish

@@ -23,6 +23,7 @@ from collections import deque
 from pathlib import Path
 
 SCENES = Path(__file__).resolve().parent.parent / "scenes"
+TEMPLATES = SCENES.parent / "templates"
 
 # Object layers (assets/physics/layers.json names them).
 LAYER_GROUND = 9  # static level geometry: floors, walls, cover, ramps; the navigation input
@@ -212,12 +213,13 @@ class Arena:
             for i, p in enumerate(self.medkits)]})
         cams = []
         for i, (pos, rot) in enumerate(self.cams):
-            cams.append({"name": f"Cam{i}", "tag": "MainCamera", "active": i == 0, "position": r3(pos), "rotation": r3(rot)})
+            cams.append({"name": f"Cam{i}", "tag": "MainCamera", "active": i == 0, "position": r3(pos), "rotation": r3(rot),
+                         "components": [dict(CAMERA)]})
         objects.append({"name": "Cams", "active": False, "children": cams})
         first_pos, first_rot = self.cams[0]
         # The first-person camera shows the arena from above until it is mounted on the hero.
         objects.append({"name": "CamFPS", "tag": "MainCamera", "position": r3(first_pos), "rotation": r3(first_rot),
-                        "components": [{"type": "Camera", "fieldOfView": 60}]})
+                        "components": [dict(CAMERA)]})
         objects.append(camera_rig())
         objects.append({"name": "AudioListener", "components": [{"type": "AudioListener"}]})
         objects.append(hud())
@@ -256,16 +258,22 @@ def gate_node(name, team, pos):
     }
 
 
+CAMERA = {"type": "Camera", "fieldOfView": 60}
+RIG = "CamOverview/CamH/Offset/CameraChild"
+
+
 def camera_rig():
     """The third-person rig: the root follows the hero; CamH is the pivot others may turn;
     Offset carries the drag-turned overview offset; CameraChild is where the view to the
     hero is tested from; CameraC is pulled in along its forward axis when that view is
-    blocked, and carries the camera."""
+    blocked (by level geometry only), and carries the camera."""
+    follow = {"type": "CameraController", "speed": 8.0, "cameraChild": RIG, "cameraC": f"{RIG}/CameraC",
+              "cameraH": "CamOverview/CamH", "layerMask": 1 << LAYER_GROUND}
     return {
-        "name": "CamOverview", "active": False,
+        "name": "CamOverview", "active": False, "components": [follow],
         "children": [{"name": "CamH", "children": [{"name": "Offset", "children": [{
             "name": "CameraChild", "position": [0, 3.5, -6], "rotation": [15, 0, 0],
-            "children": [{"name": "CameraC", "tag": "MainCamera"}]}]}]}],
+            "children": [{"name": "CameraC", "tag": "MainCamera", "components": [dict(CAMERA)]}]}]}]}],
     }
 
 
@@ -303,39 +311,37 @@ def bar_image(name, fill):
 
 def hud():
     clock_pulse = {"type": "Animator", "controller": "animators/ui/TimeAction.json"}
+    gui = {"type": "GUIController", "txtTime": "Canvas/TxtTime", "txtResult": "Canvas/TxtResult",
+           "goHomeButton": "Canvas/GoHomeButton", "endGamePanel": "Canvas/EndGamePanel",
+           "txtTeamScore": ["Canvas/EndGamePanel/TxtTeamScore0", "Canvas/EndGamePanel/TxtTeamScore1"],
+           "txtHint": "Canvas/EndGamePanel/TxtHint",
+           "txtTimeRespawn": "Canvas/TxtTimeRespawn", "txtKilled": "Canvas/TxtKilled",
+           "m_UIhealth": "Canvas/HealthUI",
+           "hideAvatas": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar" for i in range(10)],
+           "txtTimeLeftPlayers": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar/TxtTimeLeft"
+                                  for i in range(10)],
+           "sniperScopeBtn": "Canvas/SniperScopeBtn", "sniperScope": "Canvas/SniperScope",
+           "ultimateButton": "Canvas/UltimateButton", "ultimateIcon": "Canvas/UltimateButton/Frame/Icon",
+           "hideUltimateButton": "Canvas/UltimateButton/Cover",
+           "txtTimeUltimate": "Canvas/UltimateButton/Cover/TxtTimeUltimate",
+           "blockPanel": "Canvas/BlockPanel",
+           "avt": "Canvas/Avatar", "avtInEndGamePanel": "Canvas/EndGamePanel/Avatar"}
+    gui.update(hud_control_settings())
     return {
         "name": "Canvas",
-        "components": [{"type": "GUIController", "txtTime": "Canvas/TxtTime", "txtResult": "Canvas/TxtResult",
-                        "goHomeButton": "Canvas/GoHomeButton", "endGamePanel": "Canvas/EndGamePanel",
-                        "txtTeamScore": ["Canvas/EndGamePanel/TxtTeamScore0", "Canvas/EndGamePanel/TxtTeamScore1"],
-                        "txtHint": "Canvas/EndGamePanel/TxtHint",
-                        "txtTimeRespawn": "Canvas/TxtTimeRespawn", "txtKilled": "Canvas/TxtKilled",
-                        "m_UIhealth": "Canvas/HealthUI",
-                        "hideAvatas": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar" for i in range(10)],
-                        "txtTimeLeftPlayers": [f"Canvas/TeamPanel/Avatar{i}/HideAvatar/TxtTimeLeft"
-                                               for i in range(10)],
-                        "sniperScopeBtn": "Canvas/SniperScopeBtn", "sniperScope": "Canvas/SniperScope",
-                        "ultimateButton": "Canvas/UltimateButton", "ultimateIcon": "Canvas/UltimateButton/Frame/Icon",
-                        "hideUltimateButton": "Canvas/UltimateButton/Cover",
-                        "txtTimeUltimate": "Canvas/UltimateButton/Cover/TxtTimeUltimate",
-                        "blockPanel": "Canvas/BlockPanel",
-                        "avt": "Canvas/Avatar", "avtInEndGamePanel": "Canvas/EndGamePanel/Avatar"}],
+        "components": [gui],
         "children": [
             text("TxtTime", extra=[clock_pulse]),
             text("TxtResult", active=False),
-            button("GoHomeButton", "_GoHome", active=False),
-            button("QuitButton", "QuitGame"),
+            placed(button("GoHomeButton", "_GoHome", active=False), 960, 200),
+            placed(button("QuitButton", "QuitGame"), 120, 1030),
             {"name": "ConfirmQuitGamePanel", "active": False,
              "children": [button("ConfirmQuit", "ConfirmQuitGame"), button("CancelQuit", "CancelQuitGame")]},
-            button("CamButton", "SwitchCam"),
             {"name": "EndGamePanel", "active": False,
              "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint"), image("Avatar")]},
             # The local hero's picture, and the ultimate button with the hero's icon in its frame.
             image("Avatar"),
-            # The cover hides the button during the ultimate's cooldown, with the seconds left.
-            {"name": "UltimateButton", "children": [
-                {"name": "Frame", "active": False, "children": [image("Icon")]},
-                {"name": "Cover", "active": False, "children": [text("TxtTimeUltimate")]}]},
+            ultimate_button(),
             # Over the first-person controls while the player watches in third person.
             {"name": "BlockPanel", "active": False,
              "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
@@ -343,18 +349,154 @@ def hud():
             text("TxtKilled", active=False),
             {"name": "HealthUI", "children": [bar_image("FillUp", 0.0), bar_image("FillDown", 1.0),
                                               bar_image("Fill", 1.0)]},
-            # Scoreboard positions 0..4 team 0, 5..9 team 1; the mark shows while dead.
-            {"name": "TeamPanel", "children": [
-                {"name": f"Avatar{i}", "children": [
-                    {"name": "HideAvatar", "active": False, "children": [text("TxtTimeLeft")]}]}
-                for i in range(10)]},
+            team_panel(),
             # The Sniper's scope: the button shows for a Sniper, the overlay while scoping.
-            button("SniperScopeBtn", "Scope", active=False, target="Canvas"),
+            placed(button("SniperScopeBtn", "Scope", active=False, target="Canvas"), *PLACES["SniperScopeBtn"]),
             {"name": "SniperScope", "active": False,
              "components": [{"type": "RectTransform", "width": 1920, "height": 1080}, {"type": "Image"}]},
+            *hud_controls(),
+            *hud_status_texts(),
+            settings_panel(),
+            dance_panel(),
             {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
         ],
     }
+
+
+# --- the HUD's controls. Places are screen pixels of each widget's centre on a 1920 x 1080
+# screen from the bottom left; no two controls shown together overlap, so a press always
+# reaches the control under it (the tests check this).
+
+PLACES = {
+    "MoveJoystick": (250, 250), "LookArea": (1350, 700), "TPSArea": (600, 700),
+    "FireButton": (1650, 250), "JumpButton": (1850, 130), "UltimateButton": (1400, 140),
+    "WeaponButtons": (1400, 330), "SniperScopeBtn": (1820, 400), "CamButton": (1820, 500),
+    "FreeLook": (1820, 620), "DancePanelButton": (1620, 1030), "SettingButton": (1820, 1030),
+    "TxtPing": (1150, 1030), "TxtVersion": (160, 20),
+}
+
+
+def rect(width, height):
+    return {"type": "RectTransform", "width": width, "height": height}
+
+
+def placed(node, x, y):
+    node["position"] = [x, y, 0]
+    return node
+
+
+def widget(name, width, height, *components, active=True, children=()):
+    x, y = PLACES[name]
+    node = {"name": name, "active": active, "position": [x, y, 0],
+            "components": [rect(width, height), *components]}
+    if children:
+        node["children"] = list(children)
+    return node
+
+
+def hud_button(name, method, width, height, active=True):
+    return widget(name, width, height, {"type": "Button", "onClickTarget": "Canvas", "onClick": [method]},
+                  active=active)
+
+
+def hud_control_settings():
+    """The GUIController's settings for the controls below."""
+    return {
+        "moveJoystick": "Canvas/MoveJoystick", "roateCharacter": "Canvas/LookArea", "roateTPS": "Canvas/TPSArea",
+        "weaponIcons": ["Canvas/WeaponButtons/Weapon0", "Canvas/WeaponButtons/Weapon1"],
+        "settingPanel": "Canvas/SettingPanel", "settingSlider": "Canvas/SettingPanel/GraphicSlider",
+        "dragSlider": "Canvas/SettingPanel/DragSlider", "musicStatus": "Canvas/SettingPanel/MusicButton/TxtMusicStatus",
+        "musicStatusTexts": ["OFF", "ON"],
+        "dancePanel": "Canvas/DancePanel", "danceButtons": "Canvas/DancePanel/DanceButtons",
+        "danceButtonPref": f"template:{DANCE_BUTTON}",
+        "heroAvatasInMatch": [f"Canvas/TeamPanel/Avatar{i}" for i in range(10)],
+        "heroClasses": [f"Canvas/TeamPanel/Avatar{i}/Class" for i in range(10)],
+        "txtPing": "Canvas/TxtPing", "txtVersion": "Canvas/TxtVersion",
+    }
+
+
+def hud_controls():
+    knob = {"name": "Knob", "components": [rect(100, 100), {"type": "Image"}]}
+    weapon_buttons = [{"name": f"Weapon{i}", "position": [-60 + 120 * i, 0, 0],
+                       "components": [rect(110, 90), {"type": "Image"},
+                                      {"type": "Button", "onClickTarget": "Canvas", "onClick": [f"SwitchWepon{i}"]}]}
+                      for i in range(2)]
+    x, y = PLACES["WeaponButtons"]
+    return [
+        widget("MoveJoystick", 300, 300, {"type": "Joystick", "handle": "Canvas/MoveJoystick/Knob"}, children=[knob]),
+        # The look area turns the hero; the third-person area (shown only in third person) the overview.
+        widget("LookArea", 700, 500, {"type": "DragArea"}),
+        widget("TPSArea", 600, 500, {"type": "DragArea"},
+               {"type": "CameraOverviewRotate", "offset": "CamOverview/CamH/Offset", "speedRota": 0.3}, active=False),
+        widget("FireButton", 200, 200, {"type": "DragArea"}, {"type": "FireButtonController"}),
+        hud_button("JumpButton", "Jump", 120, 120),
+        {"name": "WeaponButtons", "active": False, "position": [x, y, 0], "children": weapon_buttons},
+        hud_button("CamButton", "SwitchSecurityCam", 200, 60),
+        widget("FreeLook", 120, 120, {"type": "DragArea"},
+               {"type": "FreeCameraButton", "cameraController": "CamOverview", "rotationSpeed": 0.3}),
+        hud_button("DancePanelButton", "_OpenDancePanel", 160, 60),
+        hud_button("SettingButton", "_OpenSetting", 160, 60),
+    ]
+
+
+def ultimate_button():
+    """The cover hides the button during the ultimate's cooldown, with the seconds left."""
+    return widget("UltimateButton", 140, 140, {"type": "Button", "onClickTarget": "Canvas", "onClick": ["_Roll"]},
+                  children=[{"name": "Frame", "active": False, "children": [image("Icon")]},
+                            {"name": "Cover", "active": False, "children": [text("TxtTimeUltimate")]}])
+
+
+def team_panel():
+    """Scoreboard positions 0..4 team 0, 5..9 team 1: the avatar, the dead mark over it
+    (its first child), and the class icon."""
+    def place(i):
+        return {"name": f"Avatar{i}", "components": [rect(96, 96), {"type": "Image"}], "children": [
+            {"name": "HideAvatar", "active": False, "children": [text("TxtTimeLeft")]},
+            {"name": "Class", "components": [rect(40, 40), {"type": "Image"}]}]}
+    return {"name": "TeamPanel", "children": [place(i) for i in range(10)]}
+
+
+def hud_status_texts():
+    return [placed(text("TxtPing"), *PLACES["TxtPing"]), placed(text("TxtVersion"), *PLACES["TxtVersion"])]
+
+
+def settings_panel():
+    """Opened over the controls: the quality level (0..2), the look speed and the music switch."""
+    def slider(name, y, low, high, value, whole):
+        return {"name": name, "position": [0, y, 0], "components": [
+            rect(400, 40), {"type": "Slider", "minValue": low, "maxValue": high, "value": value, "wholeNumbers": whole}]}
+
+    def panel_button(name, method, x, y, children=()):
+        node = {"name": name, "position": [x, y, 0], "components": [
+            rect(200, 60), {"type": "Button", "onClickTarget": "Canvas", "onClick": [method]}]}
+        if children:
+            node["children"] = list(children)
+        return node
+    return {"name": "SettingPanel", "active": False, "position": [960, 540, 0],
+            "components": [rect(700, 450), {"type": "Image"}],
+            "children": [slider("GraphicSlider", 120, 0, 2, 2, True),
+                         slider("DragSlider", 40, 0.05, 1.0, 0.25, False),
+                         panel_button("MusicButton", "SwichMusicState", 0, -50, [text("TxtMusicStatus", "ON")]),
+                         panel_button("SaveButton", "_SetGraphic", -120, -150),
+                         panel_button("CancelButton", "_CancelSetting", 120, -150)]}
+
+
+DANCE_BUTTON = "UI/DanceButton"
+
+
+def dance_panel():
+    """Opened over the controls: one button per owned dance, made from the DanceButton template."""
+    return {"name": "DancePanel", "active": False, "position": [960, 540, 0],
+            "components": [rect(460, 500), {"type": "Image"}],
+            "children": [{"name": "DanceButtons", "components": [rect(420, 0), {"type": "ScrollList", "spacing": 5}]}]}
+
+
+def dance_button_template():
+    return {"name": "DanceButton", "components": [
+        rect(400, 110), {"type": "Button", "onClick": ["_Dance"]},
+        {"type": "DanceButton", "txtNameDance": "TxtName", "avtDance": "Avatar"}],
+        "children": [{"name": "Avatar", "position": [-140, 0, 0], "components": [rect(100, 100), {"type": "Image"}]},
+                     {"name": "TxtName", "position": [50, 0, 0], "components": [rect(280, 40), {"type": "Text"}]}]}
 
 
 def match_controller(arena):
@@ -368,7 +510,7 @@ def match_controller(arena):
         "heroes": [f"Characters/General/{h}" for h in HEROES],
         "homeConrtollers": [f"Gates/Gate{t}" for t in range(len(arena.gates))],
         "maxTimeRespawn": 10, "audioListener": "AudioListener", "camFPS": "CamFPS",
-        "camOverview": "CamOverview", "cams": "Cams", "loadingPanel": "Canvas/LoadingPanel",
+        "camOverview": "CamOverview", "cameraController": "CamOverview", "cams": "Cams", "loadingPanel": "Canvas/LoadingPanel",
         "confirmQuitGamePanel": "Canvas/ConfirmQuitGamePanel", "hints": HINTS,
         "aIInteamSlots": [5, 6 if mode == 2 else 5],
     }
@@ -662,6 +804,10 @@ def main():
     for a in arenas:
         (SCENES / f"{a.name}.json").write_text(dump(a.scene()) + "\n")
         print(f"wrote scenes/{a.name}.json")
+    template = TEMPLATES / f"{DANCE_BUTTON}.json"
+    template.parent.mkdir(exist_ok=True)
+    template.write_text(dump(dance_button_template()) + "\n")
+    print(f"wrote templates/{DANCE_BUTTON}.json")
     return 0
 
 

@@ -128,6 +128,8 @@ def controller(name, weapons, reach):
          "timeWaitUltimate": 30, "kazokick": f"{name}_Kazokick"}
     if weapons[0] in ("muzzle", "muzzles"):
         c["shotPointFPS"] = "FPS/Weapon0/RightHand/Weapon/shotPointFPS"
+    if len(weapons) == 2:
+        c["weaponIcons"] = [f"Sprites/weapons/{name}{i}" for i in range(2)]
     return c
 
 
@@ -238,7 +240,10 @@ def hero(name, height, radius, weapons):
         controller(name, weapons, reach),
         {"type": "HeroRPC_Functions"},
     ]
-    head_ui = obj("HeadUI", (0, height + 0.4, 0), children=[
+    # Faces the arena camera; the fill takes the team's colour (red, blue).
+    floating = {"type": "UIOnHealthController", "fillHealth": "HeadUI/Bar/Fill",
+                "fillColor": [[0.9, 0.15, 0.15, 1.0], [0.15, 0.35, 0.9, 1.0]]}
+    head_ui = obj("HeadUI", (0, height + 0.4, 0), components=[floating], children=[
         obj("Bar", components=bar_widget([0.1, 0.1, 0.1, 0.8], 1.0), children=[
             # Drawn back to front: the heal preview, the trailing loss, the health itself.
             obj("FillUp", components=bar_widget([0.3, 1.0, 0.3, 1.0], 0.0)),
