@@ -137,10 +137,10 @@ void Hud::InstanDanceButton(const std::string& danceName, int idDance, const std
   GameObject* made = world().instantiate(danceButtonPref, &list->transform());
   if (made == nullptr) return;
   if (DanceButton* button = made->getComponent<DanceButton>()) button->SetButton(danceName, idDance, avtPath);
+  if (auto* scroll = list->getComponent<ui::ScrollList>()) scroll->relayout();
   if (auto* rect = list->getComponent<ui::RectTransform>()) {
     rect->setSize(rect->width(), static_cast<float>(list->transform().childCount()) * kDanceButtonHeight);
   }
-  if (auto* scroll = list->getComponent<ui::ScrollList>()) scroll->relayout();
 }
 
 void Hud::showPicture(const std::vector<Ref<ui::Image>>& images, int indexInGui, const std::string& sprite) {

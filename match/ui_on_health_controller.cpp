@@ -7,10 +7,14 @@ namespace skirmish {
 void UIOnHealthController::configure(ConfigReader& config) {
   HeadBar::configure(config);
   config.object("uiLook", uiLook);
+}
+
+void UIOnHealthController::awake() {
   if (!uiLook) uiLook = gameObject();
 }
 
 void UIOnHealthController::start() {
+  if (camera) return;
   if (const ArenaManager* arena = ArenaManager::instan(world())) camera = arena->camera;
 }
 

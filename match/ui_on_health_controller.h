@@ -13,6 +13,8 @@ namespace skirmish {
 class UIOnHealthController : public HeadBar {
  public:
   void configure(ConfigReader& config) override;
+  void awake() override;
+  // Faces the arena's camera unless given one.
   void start() override;
   void lateUpdate() override;
 

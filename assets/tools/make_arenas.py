@@ -335,8 +335,9 @@ def hud():
             text("TxtResult", active=False),
             placed(button("GoHomeButton", "_GoHome", active=False), 960, 200),
             placed(button("QuitButton", "QuitGame"), 120, 1030),
-            {"name": "ConfirmQuitGamePanel", "active": False,
-             "children": [button("ConfirmQuit", "ConfirmQuitGame"), button("CancelQuit", "CancelQuitGame")]},
+            {"name": "ConfirmQuitGamePanel", "active": False, "position": [960, 540, 0],
+             "children": [placed(button("ConfirmQuit", "ConfirmQuitGame"), -120, 0),
+                          placed(button("CancelQuit", "CancelQuitGame"), 120, 0)]},
             {"name": "EndGamePanel", "active": False,
              "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint"), image("Avatar")]},
             # The local hero's picture, and the ultimate button with the hero's icon in its frame.

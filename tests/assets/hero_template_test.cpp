@@ -10,6 +10,8 @@
 
 #include "common/types.h"
 #include "heroes/bone_follower.h"
+#include "heroes/hero_controller.h"
+#include "match/ui_on_health_controller.h"
 #include "tests/assets/asset_world.h"
 
 namespace skirmish::test {
@@ -117,6 +119,19 @@ TEST_P(HeroTemplateTest, HasTheBonesAndViewRootsTheHeroCodeUses) {
     ASSERT_NE(f, nullptr) << fill;
     EXPECT_NE(f->getComponent<ui::Image>(), nullptr) << fill;
   }
+}
+
+// The HUD fills both weapon buttons or neither; the floating bar paints its fill by team.
+TEST_P(HeroTemplateTest, CarriesAWeaponIconPerButtonAndATeamColouredBar) {
+  const auto* control = hero->getComponent<HeroController>();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->weaponIcons.size(), GetParam().weapons == 2 ? 2u : 0u);
+  GameObject* head = part("HeadUI");
+  ASSERT_NE(head, nullptr);
+  auto* bar = head->getComponent<UIOnHealthController>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->fillColor.size(), 2u);
+  EXPECT_EQ(bar->fillHealth.get(), partBelow("Bar", "Fill")->getComponent<ui::Image>());
 }
 
 TEST_P(HeroTemplateTest, AnimatorsRunTheHerosControllersOnBonesItHas) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/math.h"
 
 namespace skirmish {
@@ -33,6 +35,24 @@ TEST(Math, DeltaAngleTakesTheShortWay) {
   EXPECT_FLOAT_EQ(deltaAngle(350, 10), 20);
   EXPECT_FLOAT_EQ(deltaAngle(10, 350), -20);
   EXPECT_FLOAT_EQ(deltaAngle(0, 180), 180);
+}
+
+// Along the great circle with the length in between; straight where no circle joins the two.
+TEST(Math, SlerpVectorTurnsAlongTheCircleOrGoesStraight) {
+  struct Case {
+    Vec3 from, to;
+    float t;
+    Vec3 expected;
+  };
+  const float h = std::sqrt(0.5f);
+  for (const Case& c :
+       {Case{{1, 0, 0}, {0, 1, 0}, 0.5f, {h, h, 0}}, Case{{2, 0, 0}, {0, 4, 0}, 0.5f, {3 * h, 3 * h, 0}},
+        Case{{0, 0, 0}, {0, 0, 4}, 0.25f, {0, 0, 1}},    // from nothing
+        Case{{1, 0, 0}, {-1, 0, 0}, 0.5f, {0, 0, 0}},    // opposite
+        Case{{3, 0, 0}, {5, 0, 0}, 0.5f, {4, 0, 0}},     // same direction
+        Case{{1, 0, 0}, {0, 1, 0}, 2.0f, {0, 1, 0}}}) {  // t clamped
+    expectNear(slerpVector(c.from, c.to, c.t), c.expected);
+  }
 }
 
 }  // namespace

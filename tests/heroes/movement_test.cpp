@@ -33,13 +33,13 @@ TEST(MovementLook, PitchStaysWithinEightyDegreesHoweverFarThePlayerDrags) {
   EXPECT_NEAR(stage.hero->transform().forward().x, 1.0f, 1e-3f);
 }
 
-TEST(MovementWalk, TwoDirectionKeysMoveAsFastAsOne) {
-  float distance[2] = {};
-  for (int keys = 1; keys <= 2; ++keys) {
+TEST(MovementWalk, TwoDirectionKeysMoveAsFastAsOneAndNoKeyStaysPut) {
+  float distance[3] = {};
+  for (int keys = 0; keys <= 2; ++keys) {
     HeroStage stage;
     stage.land();
     InputState& input = stage.world->input();
-    input.setAxis("Vertical", 1.0f);
+    input.setAxis("Vertical", keys >= 1 ? 1.0f : 0.0f);
     input.setAxis("Horizontal", keys == 2 ? 1.0f : 0.0f);
     const Vec3 from = stage.hero->transform().position();
     for (int i = 0; i < 12; ++i) {
@@ -47,10 +47,11 @@ TEST(MovementWalk, TwoDirectionKeysMoveAsFastAsOne) {
       stage.movement->DriveFromInput(input);
     }
     const Vec3 moved = stage.hero->transform().position() - from;
-    distance[keys - 1] = glm::length(Vec2(moved.x, moved.z));
+    distance[keys] = glm::length(Vec2(moved.x, moved.z));
   }
-  EXPECT_GT(distance[0], 0.5f);
-  EXPECT_NEAR(distance[0], distance[1], 0.02f);
+  EXPECT_NEAR(distance[0], 0.0f, 1e-4f);
+  EXPECT_GT(distance[1], 0.5f);
+  EXPECT_NEAR(distance[1], distance[2], 0.02f);
 }
 
 struct JumpCase {
