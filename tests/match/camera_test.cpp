@@ -59,14 +59,14 @@ TEST_F(CameraRig, AWallPullsTheCameraInAtOnceAndAClearViewEasesItBack) {
   GameObject& blocking = wall(Vec3(0.0f, 2.5f, -3.0f), Vec3(6.0f, 6.0f, 0.2f));
   world->step();
   const float blockedAt = glm::length(Vec3(0.0f, -1.5f, 6.0f)) * (2.9f / 6.0f);
-  EXPECT_NEAR(holderZ(), blockedAt + CameraController::kBlockedOffset, 0.01f);
+  EXPECT_NEAR(holderZ(), blockedAt + 3.0f, 0.01f);
   EXPECT_FLOAT_EQ(rig->cameraC->transform().localPosition().x, 0.0f);
 
   world->destroy(blocking);
   world->step();
   world->step();
   const float first = holderZ();
-  EXPECT_LT(first, blockedAt + CameraController::kBlockedOffset);
+  EXPECT_LT(first, blockedAt + 3.0f);
   EXPECT_GT(first, 0.5f) << "eased, not snapped back";
   world->step();
   EXPECT_NEAR(holderZ(), first * (1.0f - rig->followFactor()), 1e-3f);

@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HudStoredSettings,
 TEST_F(HudOffline, FirstRunStoresTheDefaultsAndTheHeroLooksAtTheDefaultSpeed) {
   load();
   EXPECT_EQ(world->prefs().getInt("Music", -1), 1);
-  EXPECT_FLOAT_EQ(world->prefs().getFloat("DragSetting"), Hud::kDefaultDrag);
+  EXPECT_FLOAT_EQ(world->prefs().getFloat("DragSetting"), 0.25f);
   EXPECT_EQ(gui->curr, 1);
-  EXPECT_FLOAT_EQ(hero->gameObject().getComponent<CharacterMovement>()->rotationSpeed, Hud::kDefaultDrag);
+  EXPECT_FLOAT_EQ(hero->gameObject().getComponent<CharacterMovement>()->rotationSpeed, 0.25f);
 }
 
 // A change flipped and cancelled is not saved with a later save.
@@ -268,7 +268,7 @@ TEST_F(HudOffline, OfflineThePingIsANumberFromTenTo99) {
     EXPECT_EQ(ping.substr(ping.size() - 2), "ms");
     const int ms = std::stoi(ping.substr(0, ping.size() - 2));
     EXPECT_TRUE(ms >= 10 && ms <= 99) << ping;
-    world->runFor(Hud::kPingSeconds);
+    world->runFor(2.0);
   }
   EXPECT_EQ(ui::text(*world, "TxtVersion"), "ver " + world->appVersion());
 }
@@ -282,7 +282,7 @@ TEST_F(HudOffline, ADanceButtonDancesAndFreesTheCamera) {
   gui->InstanDanceButton("Spin", 4, "4_spin");
   GameObject& list = *gui->danceButtons;
   ASSERT_EQ(list.transform().childCount(), 2);
-  EXPECT_FLOAT_EQ(list.getComponent<ui::RectTransform>()->height(), 2 * Hud::kDanceButtonHeight);
+  EXPECT_FLOAT_EQ(list.getComponent<ui::RectTransform>()->height(), 2 * 115.0f);
   auto& spin = *list.transform().child(1).gameObject().getComponent<DanceButton>();
   EXPECT_EQ(spin.idDance, 4);
   EXPECT_EQ(spin.txtNameDance->text(), "Spin");

@@ -141,7 +141,7 @@ TEST_P(SniperScopeInRoom, TheScopeButtonNarrowsTheFirstPersonCameraAndRestoresIt
   const float normal = cam.fieldOfView();
   ASSERT_TRUE(ui::shown(world(), "SniperScopeBtn"));
   tap("SniperScopeBtn");
-  EXPECT_FLOAT_EQ(cam.fieldOfView(), Hud::kScopeFieldOfView);
+  EXPECT_FLOAT_EQ(cam.fieldOfView(), 12.0f);
   EXPECT_TRUE(ui::shown(world(), "Canvas/SniperScope"));
   tap("SniperScopeBtn");
   EXPECT_FLOAT_EQ(cam.fieldOfView(), normal);
