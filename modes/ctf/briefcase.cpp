@@ -8,6 +8,9 @@ namespace skirmish {
 namespace {
 constexpr float kRestHeight = 0.28f;
 constexpr float kGroundSearch = 10.0f;
+// The search starts this far above the carrier's feet: a ray from feet that stand on the
+// ground starts inside its collision margin and finds the feet, not the floor.
+constexpr float kSearchAbove = 1.0f;
 }  // namespace
 
 void Briefcase::configure(ConfigReader& config) {
@@ -43,7 +46,10 @@ void Briefcase::Drop() {
   float y = kRestHeight;
   if (const PhysicsWorld* physics = world().system<PhysicsWorld>()) {
     RaycastHit hit;
-    if (physics->raycast(at, Vec3(0.0f, -1.0f, 0.0f), hit, kGroundSearch, layerMask)) y = hit.point.y + kRestHeight;
+    if (physics->raycast(at + Vec3(0.0f, kSearchAbove, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit,
+                         kGroundSearch + kSearchAbove, layerMask)) {
+      y = hit.point.y + kRestHeight;
+    }
   }
   hoilder = Ref<Character>();
   if (GameObject* v = visual.get()) v->setActive(true);
