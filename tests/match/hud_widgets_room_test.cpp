@@ -16,8 +16,9 @@ namespace {
 
 constexpr float kStage = 300.0f;  // far above the arena, out of the bots' way
 
+// Just above the floor: the hero lands on it as from any fall.
 void standAt(Character& hero, Vec3 feet) {
-  hero.transform().setPositionAndRotation(feet, kIdentityRotation);
+  hero.transform().setPositionAndRotation(feet + Vec3(0.0f, 0.1f, 0.0f), kIdentityRotation);
   hero.world().system<PhysicsWorld>()->syncTransforms();
 }
 
@@ -130,8 +131,8 @@ TEST_P(HudWidgetsInRoom, ThePlayersHeroMovesTurnsJumpsSwitchesAndHurtsAnEnemyOwn
   EXPECT_FLOAT_EQ(enemyCopy->healthController->currentHealth, health) << "by the same amount on both clients";
 }
 
-INSTANTIATE_TEST_SUITE_P(Heavy, HudWidgetsInRoom, ::testing::Values(HeroId::Heavy),
-                         [](const auto&) { return std::string("Heavy"); });
+INSTANTIATE_TEST_SUITE_P(Heroes, HudWidgetsInRoom, ::testing::Values(HeroId::Heavy, HeroId::Scout),
+                         [](const auto& info) { return std::string(info.param == HeroId::Heavy ? "Heavy" : "Scout"); });
 
 class SniperScopeInRoom : public HudWidgetsInRoom {};
 
