@@ -321,6 +321,15 @@ GATE_OPEN = {"parameters": [{"name": "Open", "type": "trigger"}],
                                                     {"name": "Open", "clip": "Opened"}],
                          "transitions": [tr("Closed", "Opening", [cond("Open")]), tr("Opening", "Open", exit=1)]}]}
 
+# A short jolt of the camera holder around its rest place (the scenes' CameraShake).
+CAMERA_SHAKE = {"parameters": [{"name": "CameraShakeTrigger", "type": "trigger"}],
+                "clips": {"Shake": {"length": 0.3, "bones": {"": {"position": [
+                    [0, 0, 0, 0], [0.05, 0.08, -0.05, 0], [0.1, -0.06, 0.04, 0], [0.15, 0.05, 0.03, 0],
+                    [0.2, -0.03, -0.02, 0], [0.3, 0, 0, 0]]}}}},
+                "layers": [{"name": "Base", "states": [{"name": "Idle"}, {"name": "Shake", "clip": "Shake"}],
+                            "anyState": [tr(None, "Shake", [cond("CameraShakeTrigger")], self_=True)],
+                            "transitions": [tr("Shake", "Idle", exit=1)]}]}
+
 def flat(v):
     """Numbers, lists of numbers and lists of such lists stay on one line."""
     if isinstance(v, (int, float, str, bool)): return True
@@ -348,4 +357,5 @@ for hero, d in HEROES.items():
 dump("heroes/View_V.json", VIEW_V)
 dump("heroes/EngineerTurret_Gun.json", ENGINEER_TURRET_GUN)
 dump("ui/TimeAction.json", TIME_ACTION)
+dump("props/CameraShake.json", CAMERA_SHAKE)
 dump("props/GateOpen.json", GATE_OPEN)

@@ -219,7 +219,7 @@ class Arena:
         first_pos, first_rot = self.cams[0]
         # The first-person camera shows the arena from above until it is mounted on the hero.
         objects.append({"name": "CamFPS", "tag": "MainCamera", "position": r3(first_pos), "rotation": r3(first_rot),
-                        "components": [dict(CAMERA)]})
+                        "components": [dict(CAMERA), *camera_shake("CamFPS")]})
         objects.append(camera_rig())
         objects.append({"name": "AudioListener", "components": [{"type": "AudioListener"}]})
         objects.append(hud())
@@ -260,6 +260,13 @@ def gate_node(name, team, pos):
 
 CAMERA = {"type": "Camera", "fieldOfView": 60}
 RIG = "CamOverview/CamH/Offset/CameraChild"
+
+
+def camera_shake(path):
+    """A jolt of the camera about its local origin (the first-person camera: its mount on the hero),
+    set off by whatever the scene binds to "ShakeCamera"."""
+    return [{"type": "Animator", "controller": "animators/props/CameraShake.json", "applyRootMotion": False},
+            {"type": "CameraShake", "CamerShakeAnimator": path}]
 
 
 def camera_rig():

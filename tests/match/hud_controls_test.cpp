@@ -8,6 +8,7 @@
 #include "heroes/health_controller.h"
 #include "heroes/hero_controller.h"
 #include "match/camera_controller.h"
+#include "match/camera_shake.h"
 #include "match/dance_button.h"
 #include "match/hud.h"
 #include "match/ui_on_health_controller.h"
@@ -314,6 +315,21 @@ TEST_F(HudOffline, FloatingBarsTakeTheirTeamsColourAndFaceTheCamera) {
   }
   EXPECT_GT(seen[0], 0);
   EXPECT_GT(seen[1], 0);
+}
+
+// A shake jolts the first-person camera and leaves it where it was.
+TEST_F(HudOffline, AShakeJoltsTheFirstPersonCameraAndSettlesIt) {
+  load();
+  GameObject& cam = *test::arena(*world).camFPS;
+  const Vec3 rest = cam.transform().localPosition();
+  cam.getComponent<CameraShake>()->invokeMethod("ShakeCamera");
+  float furthest = 0.0f;
+  for (int i = 0; i < 30; ++i) {
+    world->step();
+    furthest = std::max(furthest, glm::length(cam.transform().localPosition() - rest));
+  }
+  EXPECT_GT(furthest, 0.02f);
+  EXPECT_NEAR(glm::length(cam.transform().localPosition() - rest), 0.0f, 1e-4f);
 }
 
 // The arena camera rig follows the player's hero from its spawn.
