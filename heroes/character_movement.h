@@ -92,11 +92,14 @@ class CharacterMovement : public Component {
   bool probeGround() const;
   void aimAt(float pitch);
   void shareAim();
+  void shareWalk(Vec2 walk);
   float aimPointPitch() const;
 
   float amountX = 0.0f;
   float amountY = 0.0f;
   int scoutJump = 0;
+  Vec2 sharedWalk_{0.0f};  // the walk the copies were last told, and when
+  double sharedWalkAt_ = -1e9;
 };
 
 }  // namespace skirmish

@@ -10,6 +10,7 @@
 #include "heroes/medkit_controller.h"
 #include "match/arena_messages.h"
 #include "match/base_gate.h"
+#include "match/camera_controller.h"
 #include "match/hud.h"
 #include "match/match_clock.h"
 #include "match/match_roster.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/run_state.h"
 #include "heroes/character.h"
-#include "heroes/character_movement.h"
+#include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
 #include "match/dance_button.h"
 #include "match/match_roster.h"

@@ -66,7 +66,8 @@ class Hud : public HudHooks {
   bool invokeMethod(std::string_view method) override;
   static constexpr float kScopeFieldOfView = 12.0f;
 
-  // --- the local hero's buttons; each does nothing without a living local hero
+  // --- the local hero's buttons; each does nothing without a living local hero, but a
+  // release of the fire button always ends the firing
   void Jump();
   void ButtonFireDown();
   void ButtonFireUp();

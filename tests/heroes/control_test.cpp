@@ -149,6 +149,23 @@ TEST_F(ControlInRoom, TheThirdPersonViewCoversTheControlsAndClosesAnOpenScope) {
   EXPECT_FALSE(gui.blockPanel->activeSelf());
 }
 
+// The HUD walks the local hero every frame; its copies hear of a new walk at once and of
+// an unchanged one about once a second, not every frame.
+TEST_F(ControlInRoom, TheWalkReachesTheCopiesWhenItChangesAndOnceASecondMeanwhile) {
+  std::vector<Vec2> walks;
+  copy->view->handle<float, float>(*copy, "RPC_MomentAnimator",
+                                   [&](float x, float y, const MessageInfo&) { walks.emplace_back(x, y); });
+  match.sim().runFor(3.0);
+  EXPECT_GE(walks.size(), 2u);
+  EXPECT_LE(walks.size(), 4u);
+  walks.clear();
+  match.world(0).input().setAxis("Vertical", 1.0f);
+  match.sim().runFor(0.5);
+  ASSERT_FALSE(walks.empty());
+  EXPECT_EQ(walks.front(), Vec2(0.0f, 1.0f));
+  EXPECT_LE(walks.size(), 2u);
+}
+
 // Through the input layer, as a finger on the screen does it.
 TEST_F(ControlInRoom, TheFireButtonFiresWhilePressedAndItsDragTurnsTheView) {
   CountingController& c = installCounting(*hero, 0.0f);
