@@ -18,7 +18,6 @@ namespace {
 constexpr float kPitchLimit = 80.0f;
 // Keeps the mover pressed to the ground so the next probe still finds it.
 constexpr float kGroundedFallSpeed = -2.0f;
-constexpr double kWalkResendSeconds = 1.0;
 }  // namespace
 
 void CharacterMovement::configure(ConfigReader& config) {
@@ -146,18 +145,15 @@ void CharacterMovement::Move(Vec3 input) {
   shareWalk(Vec2(input.x, input.z));
 }
 
-// The copies' walk blend holds until told otherwise, so a change is sent at once and the
-// same walk only once a second (for clients that arrived since): the local hero walks every
-// frame, and a message a frame per player would load the room for nothing.
+// The copies' walk blend holds until told otherwise, so only a change is sent: the local
+// hero walks every frame, and a message a frame per player would load the room for nothing.
 void CharacterMovement::shareWalk(Vec2 walk) {
-  const double now = world().time().time;
-  if (walk == sharedWalk_ && now - sharedWalkAt_ < kWalkResendSeconds) return;
+  if (walk == sharedWalk_) return;
   Character* c = character.get();
   HeroMessages* rpc = c != nullptr ? c->heroRPC_Functions.get() : nullptr;
   if (rpc == nullptr) return;
   rpc->SendMomentAnimator(walk.x, walk.y);
   sharedWalk_ = walk;
-  sharedWalkAt_ = now;
 }
 
 void CharacterMovement::DriveFromInput(const InputState& input) {

@@ -98,8 +98,7 @@ class CharacterMovement : public Component {
   float amountX = 0.0f;
   float amountY = 0.0f;
   int scoutJump = 0;
-  Vec2 sharedWalk_{0.0f};  // the walk the copies were last told, and when
-  double sharedWalkAt_ = -1e9;
+  Vec2 sharedWalk_{0.0f};  // the walk the copies were last told
 };
 
 }  // namespace skirmish

@@ -149,21 +149,19 @@ TEST_F(ControlInRoom, TheThirdPersonViewCoversTheControlsAndClosesAnOpenScope) {
   EXPECT_FALSE(gui.blockPanel->activeSelf());
 }
 
-// The HUD walks the local hero every frame; its copies hear of a new walk at once and of
-// an unchanged one about once a second, not every frame.
-TEST_F(ControlInRoom, TheWalkReachesTheCopiesWhenItChangesAndOnceASecondMeanwhile) {
+// The HUD walks the local hero every frame; its copies hear only of a new walk.
+TEST_F(ControlInRoom, TheWalkReachesTheCopiesOnlyWhenItChanges) {
   std::vector<Vec2> walks;
   copy->view->handle<float, float>(*copy, "RPC_MomentAnimator",
                                    [&](float x, float y, const MessageInfo&) { walks.emplace_back(x, y); });
-  match.sim().runFor(3.0);
-  EXPECT_GE(walks.size(), 2u);
-  EXPECT_LE(walks.size(), 4u);
-  walks.clear();
+  match.sim().runFor(1.0);
+  EXPECT_TRUE(walks.empty()) << "standing still";
   match.world(0).input().setAxis("Vertical", 1.0f);
+  match.sim().runFor(1.0);
+  EXPECT_EQ(walks, std::vector<Vec2>{Vec2(0.0f, 1.0f)});
+  match.world(0).input().setAxis("Vertical", 0.0f);
   match.sim().runFor(0.5);
-  ASSERT_FALSE(walks.empty());
-  EXPECT_EQ(walks.front(), Vec2(0.0f, 1.0f));
-  EXPECT_LE(walks.size(), 2u);
+  EXPECT_EQ(walks, (std::vector<Vec2>{Vec2(0.0f, 1.0f), Vec2(0.0f)}));
 }
 
 // Through the input layer, as a finger on the screen does it.
