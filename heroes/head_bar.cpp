@@ -10,17 +10,20 @@ void HeadBar::configure(ConfigReader& config) {
   const Json& raw = config.raw();
   if (!raw.contains("fillColor")) return;
   const Json& colours = raw["fillColor"];
+  if (!colours.is_array()) {
+    config.fail("fillColor", "must be a list of colours, one per team");
+    return;
+  }
   fillColor.clear();
-  for (std::size_t i = 0; colours.is_array() && i < colours.size(); ++i) {
-    const Json& c = colours[i];
-    if (!c.is_array() || c.size() != 4 ||
-        !std::all_of(c.begin(), c.end(), [](const Json& v) { return v.is_number(); })) {
+  for (const Json& c : colours) {
+    const bool rgba =
+        c.is_array() && c.size() == 4 && std::all_of(c.begin(), c.end(), [](const Json& v) { return v.is_number(); });
+    if (!rgba) {
       config.fail("fillColor", "each entry must be [r, g, b, a]");
       return;
     }
     fillColor.emplace_back(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>());
   }
-  if (!colours.is_array()) config.fail("fillColor", "must be a list of colours, one per team");
 }
 
 void HeadBar::SetTeam(int team) {

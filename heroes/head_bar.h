@@ -12,8 +12,8 @@ namespace skirmish {
 
 class HeadBar : public Component {
  public:
-  // "fillHealth": the fill image (default "Bar/Fill" below the bar's object);
-  // "fillColor": one RGBA colour per team, [[r, g, b, a], [r, g, b, a]].
+  // "fillHealth": the fill image; "fillColor": one RGBA colour per team,
+  // [[r, g, b, a], [r, g, b, a]].
   void configure(ConfigReader& config) override;
 
   // Paints the fill in `fillColor[team]`; a team without a colour keeps the fill as it is.
