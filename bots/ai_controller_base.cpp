@@ -75,23 +75,29 @@ std::string AIControllerBase::drawNickname(int id) {
   return "Bot " + std::to_string(id);
 }
 
-void AIControllerBase::CreateCharacter(const TemplateRef& hero, int index, int newTeam, int id, int viewID) {
+bool AIControllerBase::CreateCharacter(const TemplateRef& hero, int index, int newTeam, int id, int viewID) {
   RealtimeClient* net = world().system<RealtimeClient>();
-  if (net == nullptr || hero.empty()) return;
+  if (net == nullptr || hero.empty()) return false;
   auto made = net->instantiate(heroResourcePath(hero), transform().position(), transform().rotation());
   if (!made) {
     world().log().error("bot hero {} not spawned: {}", hero.name(), made.error());
-    return;
+    return false;
   }
   Character* c = made.value()->getComponent<Character>();
   if (c == nullptr) {
     world().log().error("bot hero {} has no Character", hero.name());
-    return;
+    return false;
   }
   character = c;
   c->SetInfor(newTeam, drawNickname(id), id);
+  if (const MatchRoster* roster = MatchRoster::instance(world()); roster != nullptr && roster->getCharacter(id) != c) {
+    world().log().warn("bot hero {} refused by the roster (player id {})", hero.name(), id);
+    character = Ref<Character>();
+    return false;
+  }
   c->SetParentAndSkin(index, newTeam, viewID);
   if (!c->isROBOT) dress(*c);
+  return true;
 }
 
 void AIControllerBase::dress(Character& hero) {

@@ -22,7 +22,8 @@ class AIControllerBase : public BotHooks {
   void awake() override;
 
   // Owning client: spawns the hero of slot `index`, names, announces, binds and dresses it.
-  void CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID) override;
+  // False when no hero came of it: not spawned, or refused by the roster (which removes it).
+  bool CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID) override;
   // Every client: wires this controller and the hero.
   void SetUpAi(int team, Character& hero) override;
 

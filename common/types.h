@@ -6,10 +6,28 @@
 
 namespace skirmish {
 
-// Unique per hero within a match. Humans: actor number - 1; bots and robots get the
+// Unique per hero within a match. Humans: by actor (`humanPlayerId`); bots and robots get the
 // ranges worked out at spawn time. Every message that names a hero carries it.
 using PlayerId = int;
 constexpr PlayerId kNoPlayer = -1;
+
+constexpr int kMaxRoomPlayers = 10;
+constexpr PlayerId kBombCarrierId = 10;
+// Bots: team 0 from 20 + the heroes present, team 1 from 25 + its players; team 0's last
+// is 24 + team 1's players, so a room of ten reaches 34.
+constexpr PlayerId kFirstBotId = 20;
+constexpr PlayerId kLastBotId = 24 + kMaxRoomPlayers;
+constexpr PlayerId kFirstRobotId = 40;
+constexpr int kRobotCount = 5;
+// Actor numbers are never reused, so a room where players left and others joined hands
+// out actors past 10: their actor - 1 would meet the carrier's and the bots' ids.
+constexpr PlayerId kFirstLateHumanId = 100;
+constexpr PlayerId humanPlayerId(int actor) { return actor <= kMaxRoomPlayers ? actor - 1 : kFirstLateHumanId + actor; }
+// The ids a hero spawned by the match for no actor of its own can carry.
+constexpr bool isBotOrRobotId(PlayerId id) {
+  return id == kBombCarrierId || (id >= kFirstBotId && id <= kLastBotId) ||
+         (id >= kFirstRobotId && id < kFirstRobotId + kRobotCount);
+}
 
 // 0 red, 1 blue; the front end uses 3 for "no preference".
 using Team = int;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/types.h"
@@ -15,6 +16,10 @@
 #include "platform/engine.h"
 
 namespace skirmish {
+
+// The player property the room lobby keeps for each player's side: 0, 1, or 3 for no
+// preference (`User::team`).
+inline constexpr std::string_view kPlayerTeamProperty = "PlayerTeam";
 
 class RunState : public Component {
  public:

@@ -20,10 +20,8 @@ bool validSlot(World& world, int team, int index) {
   return match != nullptr && isPlayableTeam(team) && match->hasBotSlot(team, index);
 }
 
-// Humans speak for themselves (actor - 1); bots, robots and the bomb carrier have ranges.
-bool plausibleId(int id, int sender) {
-  return id == sender - 1 || id == 10 || (id >= 20 && id < 30) || (id >= 40 && id < 46);
-}
+// Humans speak for themselves; bots, robots and the bomb carrier have ranges.
+bool plausibleId(int id, int sender) { return id == humanPlayerId(sender) || isBotOrRobotId(id); }
 }  // namespace
 
 void HeroMessages::awake() {

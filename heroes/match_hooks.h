@@ -117,7 +117,8 @@ class ClockHooks : public Component {
 class BotHooks : public Component {
  public:
   // Owning client: spawns the hero of slot `index`, names, announces, binds and dresses it.
-  virtual void CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID) = 0;
+  // False when no hero came of it: not spawned, or refused by the roster (which removes it).
+  virtual bool CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID) = 0;
   // Every client: wires this controller and the hero.
   virtual void SetUpAi(int team, Character& hero) = 0;
   // The bound hero, or null.

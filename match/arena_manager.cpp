@@ -15,6 +15,7 @@
 #include "match/match_clock.h"
 #include "match/match_roster.h"
 #include "match/mode_hooks.h"
+#include "match/spawn_rules.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/realtime.h"
@@ -191,10 +192,27 @@ void ArenaManager::chooseTeam() {
     playerTeam = kTeamBlue;
   } else if (roster != nullptr && roster->GetNumberPlayerInATeam(kTeamBlue) > 4) {
     playerTeam = kTeamRed;
+  } else if (!offline() && net()->inRoom()) {
+    playerTeam = balancedTeam(gm != nullptr ? gm->user.team : kTeamAny);
   } else {
     const int wanted = gm != nullptr ? gm->user.team : kTeamAny;
     playerTeam = isPlayableTeam(wanted) ? wanted : world().random().range(0, 2);
   }
+}
+
+// Every client reads the same sides from the room's players, so each player's own pick
+// agrees with what the others count.
+Team ArenaManager::balancedTeam(Team ownWish) const {
+  std::vector<NetPlayer> players = net()->players();
+  std::sort(players.begin(), players.end(), [](const NetPlayer& a, const NetPlayer& b) { return a.actor < b.actor; });
+  std::vector<Team> wanted;
+  std::size_t own = 0;
+  for (const NetPlayer& p : players) {
+    if (p.actor == localActor()) own = wanted.size();
+    wanted.push_back(propertyInt(p.props, kPlayerTeamProperty, p.actor == localActor() ? ownWish : kTeamAny));
+  }
+  const std::vector<Team> sides = balanceTeams(wanted);
+  return own < sides.size() ? sides[own] : kTeamRed;
 }
 
 void ArenaManager::CheckAllLoaded(int actorLoaded) {
@@ -274,7 +292,7 @@ std::vector<PlayerId> ArenaManager::roomPlayerIds() const {
   if (offline()) return {0};
   std::vector<PlayerId> ids;
   if (const RunState* gm = RunState::instan(world())) {
-    for (int actor : gm->roomActors) ids.push_back(actor - 1);
+    for (int actor : gm->roomActors) ids.push_back(humanPlayerId(actor));
   }
   return ids;
 }

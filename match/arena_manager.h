@@ -57,6 +57,7 @@ class ArenaManager : public MatchHooks {
   // Puts a bot controller into its team's slot; out-of-range slots are refused.
   bool hasBotSlot(int team, int index) const override;
   void putBotInSlot(int team, int index, Component& controller) override;
+  void clearBotSlot(int team, int index);
 
   // --- battle and clock
   void StartBattle();
@@ -149,12 +150,14 @@ class ArenaManager : public MatchHooks {
  private:
   RealtimeClient* net() const;
   void chooseTeam();
+  // The local player's side among the room's players, balanced over "no preference".
+  Team balancedTeam(Team ownWish) const;
   Routine WaitTimeOutPlayerJoin();
   Routine WaitBattleCountDown();
   Routine WaitOutTimeStartBattle();
   Routine WaitSpawnBot();
   Routine WaitRosterThenSpawnBot();
-  // The player ids of the room's players (actor number - 1; 0 offline).
+  // The player ids of the room's players (`humanPlayerId`; 0 offline).
   std::vector<PlayerId> roomPlayerIds() const;
   // The roster's heroes of the room's players per team, bots and robots left out.
   std::array<int, 2> playersHeroesByTeam() const;
@@ -165,7 +168,9 @@ class ArenaManager : public MatchHooks {
   // `points[place.team]` and its hero; a missing point spawns nothing and is logged.
   void spawnBotController(const std::string& path, const std::vector<Ref<GameObject>>& points,
                           const BotPlacement& place, const TemplateRef& hero);
+  // The battle's start for the heroes this client runs: hits count, the local hero is freed.
   void armOwnHeroes();
+  void armHero(Character& hero);
   Routine CountTime();
   Routine WaitEndGameTimeOut();
   Routine WaitShowGoHome();

@@ -32,7 +32,7 @@ const GameObject* spawnPoint(const std::vector<Ref<GameObject>>& parents, int te
 }  // namespace
 
 void ArenaManager::SpawnPlayer() {
-  const PlayerId id = localActor() - 1;
+  const PlayerId id = humanPlayerId(localActor());
   MatchRoster* roster = MatchRoster::instance(world());
   if (roster != nullptr && roster->record(id) != nullptr) return;
   RealtimeClient* n = net();
@@ -78,6 +78,8 @@ void ArenaManager::SpawnPlayer() {
   if (gui != nullptr) showHeroPictures(*gui, *hero);
   hero->gUIController = gui;
   hero->SetInfor(playerTeam, gm != nullptr ? gm->user.username : std::string("Player"), id);
+  // A hero that arrives while the battle runs (a late joiner) missed the start's arming.
+  if (startedGame) armHero(*hero);
   if (GameObject* listener = audioListener.get()) {
     listener->transform().setParent(&hero->transform(), false);
     listener->transform().setLocalPosition(Vec3(0.0f));
@@ -170,8 +172,14 @@ void ArenaManager::spawnBotController(const std::string& path, const std::vector
     return;
   }
   putBotInSlot(place.team, place.slot, *controller);
-  controller->CreateCharacter(hero, place.slot, place.team, place.playerID, view->viewId());
+  if (!controller->CreateCharacter(hero, place.slot, place.team, place.playerID, view->viewId())) {
+    // A controller without its hero must neither hold the slot nor run.
+    clearBotSlot(place.team, place.slot);
+    destroyOverNetwork(controller->gameObject());
+    return;
+  }
   aiMineSpawns.emplace_back(controller);
+  if (Character* bot = controller->hero(); bot != nullptr && startedGame) armHero(*bot);
 }
 
 void ArenaManager::SpawnMachine() {
@@ -200,6 +208,11 @@ void ArenaManager::putBotInSlot(int team, int index, Component& controller) {
       Ref<Component>(&controller);
 }
 
+void ArenaManager::clearBotSlot(int team, int index) {
+  if (!hasBotSlot(team, index)) return;
+  aIInteams[static_cast<std::size_t>(team)].aIControllerBases[static_cast<std::size_t>(index)] = Ref<Component>();
+}
+
 void ArenaManager::SetAvatarInGUI(Character& hero) {
   Hud* gui = gUIController.get();
   if (gui == nullptr) return;
@@ -212,15 +225,17 @@ void ArenaManager::SetAvatarInGUI(Character& hero) {
 }
 
 void ArenaManager::armOwnHeroes() {
-  if (Character* hero = playerCharacter.get()) {
-    if (HealthController* h = hero->healthController.get()) h->SetReceiving(true);
-    if (HeroController* control = hero->characterController.get()) control->StartBattle();
-  }
+  if (Character* hero = playerCharacter.get()) armHero(*hero);
   for (const Ref<Component>& c : aiMineSpawns) {
     const auto* bot = dynamic_cast<BotHooks*>(c.get());
-    const Character* hero = bot != nullptr ? bot->hero() : nullptr;
-    if (HealthController* h = hero != nullptr ? hero->healthController.get() : nullptr) h->SetReceiving(true);
+    if (Character* hero = bot != nullptr ? bot->hero() : nullptr) armHero(*hero);
   }
+}
+
+void ArenaManager::armHero(Character& hero) {
+  if (HealthController* h = hero.healthController.get()) h->SetReceiving(true);
+  if (&hero != playerCharacter.get()) return;
+  if (HeroController* control = hero.characterController.get()) control->StartBattle();
 }
 
 }  // namespace skirmish

@@ -49,8 +49,24 @@ std::vector<BotPlacement> robotShare(int k, int players) {
   return out;
 }
 
+std::vector<Team> balanceTeams(const std::vector<Team>& wanted) {
+  std::vector<Team> sides(wanted.size(), kTeamAny);
+  int held[2] = {0, 0};
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (!isPlayableTeam(wanted[i])) continue;
+    sides[i] = wanted[i];
+    ++held[wanted[i]];
+  }
+  for (Team& side : sides) {
+    if (side != kTeamAny) continue;
+    side = held[kTeamBlue] < held[kTeamRed] ? kTeamBlue : kTeamRed;
+    ++held[side];
+  }
+  return sides;
+}
+
 std::vector<OwnedDance> fittingDances(const std::vector<ItemInstance>& owned,
-                                      const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
+                                       const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
   std::vector<OwnedDance> out;
   for (const ItemInstance& item : owned) {
     if (item.itemClass != "dance") continue;

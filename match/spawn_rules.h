@@ -34,6 +34,13 @@ std::vector<BotPlacement> botShare(const BotShareInput& in);
 // The robot places (team 1, slots 0..4, ids 40 + slot) of room position `k`.
 std::vector<BotPlacement> robotShare(int k, int players);
 
+// The sides of the room's players from the sides they asked for (0, 1, or 3 for no
+// preference), in the order given (every client lists them by actor number, so every
+// client deals the same sides). A choice of 0 or 1 is kept; the others join, in turn, the
+// side that holds fewer so far (team 0 on a tie), so no side passes five while the other
+// has room.
+std::vector<Team> balanceTeams(const std::vector<Team>& wanted);
+
 struct OwnedDance {
   std::string displayName;
   int idDance = 0;

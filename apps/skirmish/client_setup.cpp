@@ -3,11 +3,13 @@
 #include <ostream>
 
 #include "bots/bot_components.h"
+#include "frontend/run_state.h"
 #include "heroes/hero_components.h"
 #include "match/match_components.h"
 #include "modes/mode_components.h"
 #include "platform/platform.h"
 #include "platform/realtime.h"
+#include "platform/realtime/simulation.h"
 
 namespace skirmish {
 
@@ -49,6 +51,24 @@ int runScene(int scene, int frames, const BackendChoice& backend, std::ostream& 
   out << "scene " << scene << " '" << world->sceneName() << "': " << frames << " frames, " << world->objectCount()
       << " objects, " << world->time().unscaledTime << " s\n";
   return 0;
+}
+
+bool shareTeamWishes(Simulation& sim) {
+  for (int i = 0; i < sim.size(); ++i) {
+    const RunState* gm = RunState::instan(sim.world(i));
+    const Team wish = gm != nullptr ? gm->user.team : kTeamAny;
+    if (!sim.client(i).setLocalPlayerProperties({{std::string(kPlayerTeamProperty), wish}})) return false;
+  }
+  return sim.runUntil(
+      [&] {
+        for (int i = 0; i < sim.size(); ++i) {
+          for (const NetPlayer& p : sim.client(i).players()) {
+            if (!p.props.contains(kPlayerTeamProperty)) return false;
+          }
+        }
+        return true;
+      },
+      5.0);
 }
 
 }  // namespace skirmish

@@ -10,6 +10,8 @@
 
 namespace skirmish {
 
+class Simulation;
+
 std::shared_ptr<const ComponentRegistry> clientRegistry();
 // Adds the platform systems a client needs (the realtime client is the caller's).
 void addClientSystems(World& world);
@@ -17,5 +19,9 @@ void addClientSystems(World& world);
 std::unique_ptr<World> makeOfflineWorld(WorldOptions options);
 // Loads `scene` offline and steps `frames` frames; 0 on success.
 int runScene(int scene, int frames, const BackendChoice& backend, std::ostream& out, std::ostream& err);
+// What the room lobby does before a match: every client's side choice (`User::team` of its
+// RunState) as its player property, known to every client. False when it does not get
+// round within 5 s.
+bool shareTeamWishes(Simulation& sim);
 
 }  // namespace skirmish

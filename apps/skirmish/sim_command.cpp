@@ -67,7 +67,7 @@ nlohmann::json report(World& world) {
   const MatchRoster* roster = MatchRoster::instance(world);
   const Hud* gui = Hud::instan(world);
   const int actor = arena != nullptr ? arena->localActor() : -1;
-  const PlayerId me = actor - 1;
+  const PlayerId me = humanPlayerId(actor);
   w["actor"] = actor;
   w["master"] = arena != nullptr && arena->isMaster();
   w["player_id"] = me;
@@ -182,6 +182,10 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
     sim.client(i).setAutomaticallySyncScene(true);
     prepareMatch(sim.world(i), o, actors);
     worlds.push_back(&sim.world(i));
+  }
+  if (!shareTeamWishes(sim)) {
+    err << "skirmish sim: the players' team choices did not reach every client\n";
+    return 1;
   }
   sim.client(0).loadLevel(arenaSceneIndex(static_cast<GameMode>(o.mode)));
   const double limit = matchLength(sim.world(0), o) + kSlackSeconds;

@@ -401,9 +401,11 @@ Status RealtimeClient::destroy(GameObject& object) {
   if (it == spawned_.end()) return Status::failure("'" + object.name() + "' was not spawned over the network");
   request_.type = RequestType::Destroy;
   request_.firstViewId = it->first;
+  // The room honours only the owner's or the master's destroy: anyone else removes its copy.
+  const bool heard = it->second.owner == localActor_ || isMasterClient();
   spawned_.erase(it);
   world_.destroy(object);
-  return send(request_);
+  return heard ? send(request_) : Status::success();
 }
 
 NetworkView* RealtimeClient::findView(int viewId) const {

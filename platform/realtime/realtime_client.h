@@ -132,7 +132,8 @@ class RealtimeClient final : public WorldSystem {
   // joins later), owned by this client. Its views get ids from this client's range in
   // tree order. Fails outside a room or for a bad template.
   Result<GameObject*> instantiate(std::string_view resourcePath, const Vec3& position, const Quat& rotation);
-  // Destroys a spawned object here and on every client. Any client of the room may.
+  // Destroys a spawned object here, and on every client when this client owns it or is the
+  // master (the room refuses anyone else's destroy); any other client removes its copy only.
   Status destroy(GameObject& object);
   // Null when no view of that id exists here.
   NetworkView* findView(int viewId) const;

@@ -553,6 +553,10 @@ void RoomService::destroy(Connection& c, const Request& q) {
   const RoomObject* o = r.objectOfView(q.firstViewId);
   // Destroying what is already gone is a benign race (two clients removing one duplicate).
   if (o == nullptr) return;
+  if (o->owner != c.actor && c.actor != r.master()) {
+    return refuse(c, ErrorCode::NotAllowed,
+                  "only the owner or the master destroys the object of views " + std::to_string(o->firstViewId) + "..");
+  }
   destroyObject(r, o->firstViewId, c.actor);
 }
 

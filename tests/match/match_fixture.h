@@ -2,6 +2,8 @@
 // Arena matches for tests: one offline client, or a room of clients on the in-process hub,
 // set up as the lobby sets them up and loaded into an arena.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +73,11 @@ class RoomMatch {
     }
     return true;
   }
-  void start() { sim_.client(0).loadLevel(arenaSceneIndex(static_cast<GameMode>(options_.mode))); }
+  // The sides chosen in `user.team` since `meet()` go out as the lobby sends them.
+  void start() {
+    if (!shareTeamWishes(sim_)) ADD_FAILURE() << "the team choices did not reach every client";
+    sim_.client(0).loadLevel(arenaSceneIndex(static_cast<GameMode>(options_.mode)));
+  }
   bool allInArena() {
     for (int i = 0; i < sim_.size(); ++i) {
       if (ArenaManager::instan(sim_.world(i)) == nullptr) return false;

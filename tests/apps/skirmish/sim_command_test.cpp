@@ -68,10 +68,19 @@ TEST(SimCommand, RefusesWhatTheLobbyWouldRefuse) {
 namespace skirmish {
 namespace {
 
-TEST(SimCommand, EveryWorldListsTheSameTenHeroesUnderTheSpawningFormulas) {
+struct RoomCase {
+  int clients;
+  std::uint64_t seed;
+};
+
+class FullRoster : public ::testing::TestWithParam<RoomCase> {};
+
+// Players with no side preference come out five a side in a full room, whatever the seed.
+TEST_P(FullRoster, EveryWorldListsTheSameTenHeroesUnderTheSpawningFormulas) {
   SimOptions o;
   o.mode = 0;
-  o.clients = 3;
+  o.clients = GetParam().clients;
+  o.seed = GetParam().seed;
   o.matchTime = 5;
   o.json = true;
   int status = -1;
@@ -94,7 +103,7 @@ TEST(SimCommand, EveryWorldListsTheSameTenHeroesUnderTheSpawningFormulas) {
     EXPECT_EQ(seen.size(), 10u);
     EXPECT_EQ(perTeam[0], 5);
     EXPECT_EQ(perTeam[1], 5);
-    const int humans = 3;
+    const int humans = o.clients;
     for (const auto& [id, team, bot] : seen) {
       if (!bot) {
         EXPECT_LT(id, humans);
@@ -110,6 +119,11 @@ TEST(SimCommand, EveryWorldListsTheSameTenHeroesUnderTheSpawningFormulas) {
     EXPECT_EQ(seen, first) << "every client holds the same roster";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rooms, FullRoster, ::testing::Values(RoomCase{3, 1}, RoomCase{10, 1}, RoomCase{10, 3}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.clients) + "ClientsSeed" + std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace skirmish

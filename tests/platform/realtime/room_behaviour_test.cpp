@@ -177,18 +177,55 @@ TEST_F(NetworkObjects, LeavingPlayersObjectsVanishEverywhereAndLeaveNoBuffer) {
   EXPECT_TRUE(sim().hub().service("eu").room("r")->buffered().empty());
 }
 
-TEST_F(NetworkObjects, NonOwnerDestroysADuplicateEverywhere) {
+// Only the owner or the master removes an object for everyone (and for later joiners);
+// anyone else's destroy removes its own copy, and the same request forged on the wire is
+// refused by the room.
+TEST_F(NetworkObjects, OnlyTheOwnerOrTheMasterDestroysForEveryone) {
   start(3);
   ASSERT_TRUE(sim().connectAllToRoom("r"));
-  ASSERT_TRUE(client(1).instantiate("Test/Hero", {}, kIdentityRotation).ok());
-  settle();
-  // The master finds the duplicate and removes it, though actor 2 owns it.
-  ASSERT_TRUE(client(0).destroy(client(0).findView(2001)->gameObject()));
-  settle();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(client(i).findView(2001), nullptr) << i;
+  RoomService& service = sim().hub().service("eu");
+  struct Case {
+    const char* who;
+    int by;
+    bool onTheWire;
+    bool everywhere;
+  };
+  const Case cases[] = {{"the master", 0, false, true},
+                        {"the owner", 1, false, true},
+                        {"a third client", 2, false, false},
+                        {"a third client on the wire", 2, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    const int view =
+        client(1).instantiate("Test/Hero", {}, kIdentityRotation).value()->getComponent<NetworkView>()->viewId();
+    settle();
+    if (c.onTheWire) {
+      Request q;
+      q.type = RequestType::Destroy;
+      q.firstViewId = view;
+      service.handle(sim().link(c.by) + 1, q, sim().time());
+    } else {
+      ASSERT_TRUE(client(c.by).destroy(client(c.by).findView(view)->gameObject()));
+    }
+    settle();
+    for (int i = 0; i < 3; ++i) {
+      const bool gone = c.everywhere || (i == c.by && !c.onTheWire);
+      EXPECT_EQ(client(i).findView(view) == nullptr, gone) << "client " << i;
+    }
+    EXPECT_EQ(service.room("r")->objectCount() == 0, c.everywhere);
+    if (c.onTheWire) {
+      EXPECT_TRUE(events(2).saw("error:only the owner or the master destroys the object of views " +
+                                std::to_string(view) + ".."));
+    }
+    if (c.everywhere) continue;
+    // Cleared for the next case.
+    ASSERT_TRUE(client(1).destroy(client(1).findView(view)->gameObject()));
+    settle();
+  }
   const int late = addLateClient();
   ASSERT_TRUE(sim().join(late, "r"));
   settle();
+  EXPECT_EQ(service.room("r")->objectCount(), 0u);
   EXPECT_EQ(client(late).findView(2001), nullptr);
 }
 
