@@ -192,10 +192,8 @@ void Character::SetParentAndSkin(int index, int newTeam, int aiViewID) {
   controller->SetUpAi(newTeam, *this);
   if (!capsuleCollider) capsuleCollider = gameObject().getComponent<CapsuleCollider>();
   if (CapsuleCollider* c = capsuleCollider.get()) c->setEnabled(true);
-  if (NetworkView* v = view.get()) {
-    v->setObserveTransform(false);
-    v->setSynchronize(false);
-  }
+  // The controller carries the position; the hero's view still carries its observed values.
+  if (NetworkView* v = view.get()) v->setObserveTransform(false);
   transform().setParent(&controller->transform(), false);
   transform().setLocalPosition(Vec3(0.0f));
   transform().setLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));

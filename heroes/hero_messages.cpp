@@ -40,6 +40,31 @@ void HeroMessages::awake() {
   registerControllerMessages(*v);
 }
 
+void HeroMessages::update() {
+  NetworkView* v = view_.get();
+  const Character* c = character.get();
+  HeroController* control = c != nullptr ? c->characterController.get() : nullptr;
+  if (v == nullptr || control == nullptr || v->observedValueCount() <= kInvisibleValue) return;
+  if (!v->isMine()) return takeSharedState(*v, *control);
+  const SpyController* spy = dynamic_cast<const SpyController*>(control);
+  v->setObservedValue(kWeaponValue, static_cast<float>(control->currentWeapon));
+  v->setObservedValue(kInvisibleValue, spy != nullptr && spy->invisible() ? 1.0f : 0.0f);
+}
+
+void HeroMessages::takeSharedState(const NetworkView& v, HeroController& control) {
+  const float weapon = v.observedValue(kWeaponValue);
+  if (weapon != weaponSeen_ && (weapon == 0.0f || weapon == 1.0f)) {
+    weaponSeen_ = weapon;
+    if (static_cast<int>(weapon) != control.currentWeapon) control.SwitchWeapon(static_cast<int>(weapon));
+  }
+  const float invisible = v.observedValue(kInvisibleValue);
+  auto* spy = dynamic_cast<SpyController*>(&control);
+  if (spy != nullptr && invisible != invisibleSeen_ && (invisible == 0.0f || invisible == 1.0f)) {
+    invisibleSeen_ = invisible;
+    if ((invisible == 1.0f) != spy->invisible()) spy->SpyTPSUltimate(invisible == 1.0f);
+  }
+}
+
 template <class... A>
 void HeroMessages::send(std::string_view name, MessageTarget target, const A&... args) {
   NetworkView* v = view_.get();

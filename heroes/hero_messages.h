@@ -14,10 +14,19 @@ namespace skirmish {
 
 class Animator;
 class Character;
+class HeroController;
 
 class HeroMessages : public Component {
  public:
+  // Observed values of the hero's view beside the aim pitch (0): the state a client that
+  // arrives later cannot learn from the messages, which are not buffered.
+  static constexpr int kWeaponValue = 1;
+  static constexpr int kInvisibleValue = 2;
+
   void awake() override;
+  // The owner writes the current weapon and the invisibility; a copy takes each when it
+  // changes (a stale update never undoes a newer message).
+  void update() override;
 
   void SendMomentAnimator(float x, float y);
   void SendSetParent(int index, int team, int viewID);
@@ -55,8 +64,12 @@ class HeroMessages : public Component {
   void registerAnimatorMessages(NetworkView& view);
   void registerControllerMessages(NetworkView& view);
 
+  void takeSharedState(const NetworkView& view, HeroController& control);
+
   Ref<Animator> animator_;
   Ref<NetworkView> view_;
+  float weaponSeen_ = -1.0f;
+  float invisibleSeen_ = -1.0f;
 };
 
 }  // namespace skirmish

@@ -225,9 +225,10 @@ def hero(name, height, radius, weapons):
                           "weapon1": f"{tps_weapon}/WeaponModel1", "weapon1Materials": blue("Weapon1")})
     # First, so every hero component finds the view in its awake. Hero views are spawned:
     # their ids come from the owner's range.
-    # One observed value: the owner's look pitch, so every copy aims (and shoots) where
-    # the owner aims.
-    components.insert(0, {"type": "NetworkView", "observedValues": 1})
+    # Observed values: the owner's look pitch, so every copy aims (and shoots) where the
+    # owner aims; the current weapon and the invisibility, so a client that arrives later
+    # shows and hits what the others do.
+    components.insert(0, {"type": "NetworkView", "observedValues": 3})
     components += [
         {"type": "AudioSource", "volume": 1.0},
         {"type": "CharacterStat", "maxHealth": health, "speed": speed, "damage": damage,

@@ -8,6 +8,7 @@
 
 #include "bots/ai_controller_base.h"
 #include "heroes/cage_controller.h"
+#include "heroes/classes/spy_controller.h"
 #include "heroes/damage.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/hero_controller.h"
@@ -266,6 +267,21 @@ TEST_F(HeroesInRoom, ASecondHeroWithATakenPlayerIdGoesOnEveryClient) {
   EXPECT_EQ(heroOf(match.world(1), 1), first);
 }
 
+// A faulty or hostile client that destroys another client's hero over the network removes
+// nothing: the room refuses it, and the hero plays on everywhere.
+TEST_F(HeroesInRoom, AClientDestroyingAnotherClientsHeroOverTheNetworkLeavesItAlive) {
+  const Character* hero = heroOf(match.world(0), 0);
+  Request q;
+  q.type = RequestType::Destroy;
+  q.firstViewId = hero->view->viewId();
+  match.sim().hub().service("eu").handle(match.sim().link(1) + 1, q, match.sim().time());
+  match.sim().runFor(0.5);
+  for (int i = 0; i < kNetworkClients; ++i) {
+    EXPECT_NE(heroOf(match.world(i), 0), nullptr) << "client " << i;
+    EXPECT_NE(match.sim().client(i).findView(q.firstViewId), nullptr) << "client " << i;
+  }
+}
+
 TEST_F(HeroesInRoom, TheKillZoneTakesPlayersAndSparesBots) {
   const PlayerId player = 1;
   PlayerId bot = kNoPlayer;
@@ -332,6 +348,90 @@ TEST_F(HeroesInRoom, OnlyTheCagedHerosTeammatesShootTheCageOpen) {
   GameObject& mateShot = shotZone(w, *heroOf(w, test::firstOnTeam(w, caged->team, 0)), 40.0f);
   holdAt(mateShot, atCage);
   EXPECT_NEAR(cage.value(), start - 40.0f, 1.0f);
+}
+
+// A client that joins while the battle runs, against client 0's Heavy and client 1's Spy.
+class LateJoiner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(match.meet());
+    for (int i = 0; i < kNetworkClients; ++i) {
+      auto& user = RunState::instan(match.world(i))->user;
+      user.team = i;
+      user.character_use = static_cast<int>(i == 0 ? HeroId::Heavy : HeroId::Spy);
+    }
+    match.start();
+    ASSERT_TRUE(test::startBattleSoon(match));
+    ASSERT_TRUE(match.sim().runUntil(
+        [&] {
+          return test::rosterComplete(match, kNetworkClients, kHeroes) && battleOnEverywhere(match, kNetworkClients);
+        },
+        90.0));
+    heavy = arena(match.world(0)).playerCharacter.get();
+    spy = dynamic_cast<SpyController*>(arena(match.world(1)).playerCharacter->characterController.get());
+    ASSERT_NE(spy, nullptr);
+  }
+  // Joins a client whose loading waits for the actors of `roomPlayer`; returns its index
+  // once its hero is on every client.
+  int join(std::vector<int> roomPlayer) {
+    const int late = match.sim().addClient();
+    addClientSystems(match.world(late));
+    match.sim().client(late).setAutomaticallySyncScene(true);
+    test::prepareMatch(match.world(late), roomPlayer, 0, 300);
+    EXPECT_TRUE(match.sim().join(late, "match"));
+    joiner = humanPlayerId(match.sim().client(late).localActor());
+    EXPECT_TRUE(match.sim().runUntil(
+        [&] {
+          for (int i = 0; i <= late; ++i) {
+            if (heroOf(match.world(i), joiner) == nullptr) return false;
+          }
+          return true;
+        },
+        40.0));
+    match.sim().runFor(1.0);
+    return late;
+  }
+
+  test::RoomMatch match{{.clients = kNetworkClients, .mode = 0, .matchTime = 300}};
+  Character* heavy = nullptr;
+  SpyController* spy = nullptr;
+  PlayerId joiner = kNoPlayer;
+};
+
+// Actor 4 never loads, so the start reaches the joiner before its loading ends at the join
+// time-out: its hero is armed when it spawns, and the Heavy shows his fists there.
+TEST_F(LateJoiner, ItsHeroSpawnedAfterTheStartTakesHitsAndItSeesTheCurrentWeapon) {
+  heavy->characterController->SwitchWeapon(1);
+  match.sim().runFor(0.5);
+  const int late = join({1, 2, 3, 4});
+  ASSERT_TRUE(arena(match.world(late)).startedGame);
+  EXPECT_EQ(heroOf(match.world(late), heavy->playerID)->characterController->currentWeapon, 1);
+
+  Character* mine = heroOf(match.world(late), joiner);
+  const float full = mine->healthController->currentHealth;
+  const PlayerId enemy = test::firstOnTeam(match.world(late), mine->enemyTeam);
+  ASSERT_NE(enemy, kNoPlayer);
+  GameObject& zone = shotZone(match.world(late), *heroOf(match.world(late), enemy), 30.0f);
+  for (int i = 0; i < 10; ++i) {
+    zone.transform().setPosition(mine->takeDamage->transform().position());
+    match.sim().step();
+  }
+  match.world(late).destroy(zone);
+  match.sim().runFor(0.5);
+  for (int i = 0; i <= late; ++i) {
+    EXPECT_FLOAT_EQ(heroOf(match.world(i), joiner)->healthController->currentHealth, full - 30.0f) << "client " << i;
+  }
+}
+
+TEST_F(LateJoiner, SeesAnInvisibleSpyInvisible) {
+  spy->Ultimate();
+  match.sim().runFor(0.5);
+  ASSERT_TRUE(spy->invisible());
+  const int late = join({1, 2, 3});
+  ASSERT_TRUE(spy->invisible()) << "still invisible when the joiner is in";
+  const Character* spyThere = heroOf(match.world(late), spy->character->playerID);
+  EXPECT_TRUE(dynamic_cast<const SpyController&>(*spyThere->characterController).invisible());
+  EXPECT_TRUE(spyThere->healthController->hided) << "its target finders skip him too";
 }
 
 // Impostor choice: by how many heroes exist at battle start, on the master.

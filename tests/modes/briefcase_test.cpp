@@ -20,6 +20,8 @@ class BriefcaseOnHeroes : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(match.meet());
+    // The carrier on the red side, where the ground under him is flat.
+    for (int w = 0; w < 2; ++w) RunState::instan(match.world(w))->user.team = w == 1 ? kTeamRed : kTeamBlue;
     match.start();
     ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, 2, 10); }, 60.0));
     for (int w = 0; w < 2; ++w) arena(match.world(w)).StartBattle();
