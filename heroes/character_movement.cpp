@@ -96,8 +96,15 @@ void CharacterMovement::shareAim() {
     view->setObservedValue(0, aimPointPitch());
     return;
   }
-  const float pitch = view->observedValue(0);
-  if (std::isfinite(pitch)) aimAt(clampf(pitch, -kPitchLimit, kPitchLimit));
+  aimAt(aimPitch());
+}
+
+float CharacterMovement::aimPitch() const {
+  const Character* c = character.get();
+  const NetworkView* view = c != nullptr ? c->view.get() : nullptr;
+  if (view == nullptr || view->isMine()) return aimPointPitch();
+  const float pitch = view->observedValueCount() > 0 ? view->observedValue(0) : 0.0f;
+  return std::isfinite(pitch) ? clampf(pitch, -kPitchLimit, kPitchLimit) : 0.0f;
 }
 
 float CharacterMovement::aimPointPitch() const {

@@ -53,6 +53,9 @@ class CharacterMovement : public Component {
   bool jumping() const { return isJump; }
   const Vec3& currentVelocity() const { return velocity; }
   float pitch() const { return amountY; }
+  // Degrees (positive looks down) of where the hero aims on this client: the owner's aim
+  // point, or the pitch a copy's owner sends; 0 before a copy has heard one.
+  float aimPitch() const;
   float yaw() const { return amountX; }
   float jumpSpeed(float power = 1.0f) const;
 

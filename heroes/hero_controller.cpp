@@ -128,6 +128,18 @@ GameObject* HeroController::launchShot(const TemplateRef& shot, GameObject& muzz
   return made;
 }
 
+bool HeroController::shootsFromFirstPerson() const {
+  const Character* hero = character.get();
+  return hero != nullptr && !hero->isBot;
+}
+
+GameObject* HeroController::copyMuzzle() const {
+  GameObject* firstPerson = shotPointFPS.get();
+  return shootsFromFirstPerson() && firstPerson != nullptr ? firstPerson : bodyFlash();
+}
+
+GameObject* HeroController::bodyFlash() const { return shootPoints.empty() ? nullptr : shootPoints.front().get(); }
+
 float HeroController::statDamage() const {
   const Character* hero = character.get();
   return hero != nullptr && hero->characterStat ? hero->characterStat->damage : damage;
@@ -304,7 +316,9 @@ void HeroController::Ultimate() {
 
 Routine HeroController::UltimateCooldown() {
   co_await Seconds(static_cast<float>(timeWaitUltimateIn));
-  canUltimate = true;
+  // Handed back early (a missed sentry placement): ready already, and the view is the
+  // player's, not this old cooldown's.
+  if (canUltimate) co_return;
   ReCanUltimate();
 }
 

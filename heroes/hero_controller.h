@@ -143,6 +143,13 @@ class HeroController : public Component {
   GameObject* launchShot(const TemplateRef& shot, GameObject& muzzle, float amount, GameObject* flashAt = nullptr);
   // The hero's base damage (`CharacterStat.damage`; the controller's `damage` without one).
   float statDamage() const;
+  // Where a copy's shot leaves: a player's from the first-person muzzle, which the view's
+  // aim pitch puts where the owner's shot left; a bot's from its body's gun on every client.
+  bool shootsFromFirstPerson() const;
+  // The first-person muzzle, or the body's first shoot point (see above).
+  GameObject* copyMuzzle() const;
+  // The body's first shoot point: where every copy shows its muzzle flash.
+  GameObject* bodyFlash() const;
   // Plays `shootSound[weapon]` once, if the hero has that sound.
   void playShotSound(int weapon) const;
   // One round less; an empty clip starts the reload.

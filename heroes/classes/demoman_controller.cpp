@@ -22,7 +22,8 @@ void DemomanController::_Shoot() {
   HeroController::_Shoot();
   if (shootPoints.empty()) return;
   const std::size_t at = nextShootPoint >= 0 ? static_cast<std::size_t>(nextShootPoint) % shootPoints.size() : 0;
-  if (GameObject* muzzle = shootPoints[at].get()) throwNade(*muzzle);
+  GameObject* muzzle = shootsFromFirstPerson() && shotPointFPS ? shotPointFPS.get() : shootPoints[at].get();
+  if (muzzle != nullptr) throwNade(*muzzle);
 }
 
 void DemomanController::throwNade(GameObject& muzzle) {

@@ -92,8 +92,7 @@ void EngineerController::swingWrench() {
 void EngineerController::_Shoot() {
   HeroController::_Shoot();
   if (currentWeapon == kGun) {
-    GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
-    if (muzzle != nullptr) launchShot(bullet2, *muzzle, statDamage() * kGunDamageFactor, muzzle);
+    if (GameObject* muzzle = copyMuzzle()) launchShot(bullet2, *muzzle, statDamage() * kGunDamageFactor, bodyFlash());
     return;
   }
   wrench_.showThirdPerson(true);

@@ -25,7 +25,9 @@ void HeavyController::UITouchFireDown() {
 
 void HeavyController::UITouchFireUp() {
   HeroController::UITouchFireUp();
-  if (currentWeapon == kGun) endSpin();
+  // Only a spin that started ends: a refused press, or the release after a death already
+  // ended it, plays no spin-down.
+  if (spinning_) endSpin();
 }
 
 void HeavyController::endSpin() {
@@ -80,7 +82,8 @@ void HeavyController::_Shoot() {
     fists_.showThirdPerson(true);
     return;
   }
-  if (GameObject* muzzle = nextMuzzle(shootPoints)) launch(*muzzle);
+  const bool firstPerson = shootsFromFirstPerson() && !shotPointsFPS.empty();
+  if (GameObject* muzzle = nextMuzzle(firstPerson ? shotPointsFPS : shootPoints)) launch(*muzzle);
 }
 
 void HeavyController::Ultimate() {

@@ -207,8 +207,8 @@ void MedicController::SwitchWeapon(int index) {
 
 void MedicController::_Shoot() {
   HeroController::_Shoot();
-  if (currentWeapon != kGun || shootPoints.empty() || !character) return;
-  if (GameObject* muzzle = shootPoints.front().get()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor, muzzle);
+  if (currentWeapon != kGun || !character) return;
+  if (GameObject* muzzle = copyMuzzle()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor, bodyFlash());
 }
 
 void MedicController::_EndShoot() {

@@ -1,6 +1,7 @@
 #include "heroes/classes/pyro_controller.h"
 
 #include "heroes/character.h"
+#include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage.h"
 #include "heroes/hero_messages.h"
@@ -24,6 +25,22 @@ void PyroController::configure(ConfigReader& config) {
   HeroController::configure(config);
   config.component("bulletFPS", bulletFPS);
   config.component("bulletTPS", bulletTPS);
+}
+
+void PyroController::awake() {
+  HeroController::awake();
+  movement_ = gameObject().getComponent<CharacterMovement>();
+  if (const Damage* flame = bulletTPS.get()) flameRest_ = flame->transform().localPosition();
+}
+
+void PyroController::update() {
+  Damage* flame = bulletTPS.get();
+  const CharacterMovement* movement = movement_.get();
+  if (flame == nullptr || movement == nullptr || !flame->gameObject().activeSelf()) return;
+  const Quat tilt = glm::angleAxis(glm::radians(movement->aimPitch()), Vec3(1.0f, 0.0f, 0.0f));
+  const Vec3 nozzle(flameRest_.x, flameRest_.y, 0.0f);
+  flame->transform().setLocalPosition(nozzle + tilt * Vec3(0.0f, 0.0f, flameRest_.z));
+  flame->transform().setLocalRotation(tilt);
 }
 
 void PyroController::StartRun() {

@@ -7,9 +7,14 @@
 
 namespace skirmish {
 
+class CharacterMovement;
+
 class PyroController : public HeroController {
  public:
   void configure(ConfigReader& config) override;
+  void awake() override;
+  // An open third-person flame turns about its nozzle with the aim pitch, as shots do.
+  void update() override;
 
   void StartRun() override;
   void _Shoot() override;
@@ -22,6 +27,10 @@ class PyroController : public HeroController {
   Ref<Damage> bulletTPS;  // the third-person flame zone
 
   static constexpr float kDamageDivisor = 15.0f;  // per physics step of overlap
+
+ private:
+  Ref<CharacterMovement> movement_;
+  Vec3 flameRest_{0.0f};  // the third-person flame's level place: its nozzle is below x, y
 };
 
 }  // namespace skirmish

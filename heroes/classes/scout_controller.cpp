@@ -33,9 +33,7 @@ void ScoutController::_Shoot() {
     fists_.showThirdPerson(true);
     return;
   }
-  if (GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get()) {
-    launchShot(bulletPrefap, *muzzle, statDamage(), muzzle);
-  }
+  if (GameObject* muzzle = copyMuzzle()) launchShot(bulletPrefap, *muzzle, statDamage(), bodyFlash());
 }
 
 void ScoutController::Ultimate() {

@@ -32,9 +32,9 @@ Routine SniperController::ScopeBack() {
 
 void SniperController::_Shoot() {
   HeroController::_Shoot();
-  GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get();
+  GameObject* muzzle = copyMuzzle();
   if (muzzle == nullptr || !character) return;
-  launchShot(bulletPrefap, *muzzle, statDamage(), muzzle);
+  launchShot(bulletPrefap, *muzzle, statDamage(), bodyFlash());
 }
 
 void SniperController::Ultimate() {

@@ -19,9 +19,10 @@ void SoldierController::Fire() {
 
 void SoldierController::_Shoot() {
   HeroController::_Shoot();
-  if (shootPoints.empty() || !shootPoints.front()) return;
+  GameObject* muzzle = copyMuzzle();
+  if (muzzle == nullptr || shootPoints.empty()) return;
   const std::size_t flash = nextShootPoint >= 0 ? static_cast<std::size_t>(nextShootPoint) % shootPoints.size() : 0;
-  launchShot(bulletPrefap, *shootPoints.front(), statDamage(), shootPoints[flash].get());
+  launchShot(bulletPrefap, *muzzle, statDamage(), shootPoints[flash].get());
 }
 
 void SoldierController::Ultimate() {

@@ -102,9 +102,7 @@ void SpyController::_Shoot() {
     knives_.showThirdPerson(true);
     return;
   }
-  if (GameObject* muzzle = shootPoints.empty() ? nullptr : shootPoints.front().get()) {
-    launchShot(bullet2, *muzzle, statDamage() * kGunFactor, muzzle);
-  }
+  if (GameObject* muzzle = copyMuzzle()) launchShot(bullet2, *muzzle, statDamage() * kGunFactor, bodyFlash());
 }
 
 // Whatever weapon is selected by now: a switch may have come before the clip's end.

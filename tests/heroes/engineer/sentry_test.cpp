@@ -121,7 +121,11 @@ TEST_F(SentryInRoom, AFreshKitDiesFromTheFirstEnemyHitWhichCountsAsDamageNotAKil
     EXPECT_EQ(record(i, kEnemyId).kill, 0) << "client " << i;
     EXPECT_EQ(record(i, kEngineerId).deaths, 0) << "client " << i;
   }
-  match.sim().runFor(5.0);
+  match.sim().runFor(4.4);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(world(i).system<RealtimeClient>()->findView(viewId), nullptr) << "the wreck stays on client " << i;
+  }
+  match.sim().runFor(0.6);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(world(i).system<RealtimeClient>()->findView(viewId), nullptr) << "removed on client " << i;
   }
@@ -216,6 +220,16 @@ TEST_F(SentryInRoom, NoGroundWithinTenUnitsPlacesNothingAndKeepsTheUltimateReady
   EXPECT_FALSE(control->canUltimate) << "one cooldown, from the placement on";
   match.sim().runFor(2.0);
   EXPECT_TRUE(control->canUltimate);
+
+  // A miss's cooldown, running out later, leaves the view to the player.
+  stand(kEngineerId, Vec3(0.0f, kFloor + 50.0f, 0.0f));
+  control->Ultimate();
+  match.sim().runFor(0.5);
+  ASSERT_TRUE(control->canUltimate) << "missed";
+  control->SwitchTPS();
+  ASSERT_FALSE(control->character->FPSMode);
+  match.sim().runFor(control->ultimateCooldown() + 1.0);
+  EXPECT_FALSE(control->character->FPSMode);
 }
 
 // --- among several enemies

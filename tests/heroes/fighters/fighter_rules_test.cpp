@@ -92,6 +92,8 @@ TEST(HeavyInRoom, MuzzlesAlternateAndAnIndexFromTheLongerListWrapsOnTheShorter) 
     order.push_back(c.nextShootPoint);
   }
   EXPECT_EQ(order, (std::vector<int>{1, 0, 1}));
+  // A bot shoots from the body's muzzles on every client.
+  room.owned(kFighterId).isBot = true;
   c.nextShootPoint = 2;
   c._Shoot();
   EXPECT_EQ(c.nextShootPoint, 0) << "the third third-person muzzle, then the first";
@@ -218,6 +220,24 @@ TEST_P(HeldFire, ThePyrosFlameClosesAndStopsHurting) {
   EXPECT_FALSE(c.bulletFPS->gameObject().activeSelf()) << "the respawn brings no flame back";
 }
 
+// The flame follows the aim: an enemy on lower ground ahead, whom the Pyro aims at, burns
+// where he is owned.
+TEST(PyroFlame, FollowsTheAimDownToAnEnemyBelow) {
+  FighterRoom room;
+  ASSERT_TRUE(room.open(HeroId::Pyro));
+  for (int i = 0; i < kFighterClients; ++i) {
+    addBox(room.match.world(i), "Ledge", Vec3(0.0f, kFighterFloor + 1.5f, 0.0f), Vec3(1.0f));
+  }
+  room.place(kFighterId, Vec3(0.0f, 2.0f, 0.0f));
+  room.place(kEnemyId, Vec3(0.0f, 0.0f, 4.0f));
+  CharacterMovement& aim = *room.owned(kFighterId).gameObject().getComponent<CharacterMovement>();
+  aim.Look(Vec2(0.0f, -glm::degrees(std::atan(2.0f / 4.0f)) / aim.rotationSpeed));
+  room.match.sim().runFor(0.3);
+  room.holdFire(1.0, 0.5);
+  EXPECT_LT(room.health(kEnemyId, kEnemyId), room.full(kEnemyId));
+  for (int i = 0; i < kFighterClients; ++i) EXPECT_GT(room.credit(i), 0.0f) << "client " << i;
+}
+
 TEST_P(HeldFire, TheHeavysSpinEnds) {
   ASSERT_TRUE(room.open(HeroId::Heavy));
   auto& c = dynamic_cast<HeavyController&>(room.controller());
@@ -225,15 +245,23 @@ TEST_P(HeldFire, TheHeavysSpinEnds) {
   c.UITouchFireDown();
   room.match.sim().runFor(c.timeFireDelay + 2 * c.timeShot);
   ASSERT_TRUE(heavy.audioSource->isPlaying());
+  const int ends = room.cues(0, c.end);
   endIt();
   EXPECT_FALSE(c.shooting());
   EXPECT_FALSE(c.FPSAnimators[FistFighter::kGun]->getBool("Fire"));
   EXPECT_FALSE(heavy.gameObject().getComponent<CharacterMovement>()->TPSAnimator->getBool("Fire"));
   EXPECT_FALSE(heavy.audioSource->isPlaying());
+  EXPECT_EQ(room.cues(0, c.end), ends + 1) << "one spin-down";
+  c.UITouchFireUp();  // the player lets go of the button later
+  EXPECT_EQ(room.cues(0, c.end), ends + 1) << "the late release has no spin left to end";
+  if (!GetParam()) {
+    c.UITouchFireDown();  // refused: he is dead
+    c.UITouchFireUp();
+    EXPECT_EQ(room.cues(0, c.end), ends + 1) << "a refused press spins nothing down";
+  }
   // A switch to the fists now has no spin left to end.
-  const int ends = room.cues(0, c.end);
   c.SwitchWeapon(FistFighter::kFists);
-  EXPECT_EQ(room.cues(0, c.end), ends);
+  EXPECT_EQ(room.cues(0, c.end), ends + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fighters, HeldFire, ::testing::Bool(),

@@ -77,6 +77,14 @@ TEST_P(PrimaryWeapon, MakesItsShotOnTheOwnerAndOnEveryCopyNamingTheFighterAndOne
     EXPECT_EQ(shots[i]->character.get(), &room.hero(kFighterId, i)) << "client " << i;
     EXPECT_FLOAT_EQ(shots[i]->damage, oneHit()) << "client " << i;
   }
+  if (GetParam().shot != Shot::Bullet && GetParam().shot != Shot::Rocket) return;
+  // A copy's shot flies on the owner's line (it left the owner's muzzle), not below it.
+  const Transform& own = shots[0]->transform().root();
+  for (int i = 1; i < kFighterClients; ++i) {
+    const Vec3 off = shots[i]->transform().root().position() - own.position();
+    const float fromLine = glm::length(off - glm::dot(off, own.forward()) * own.forward());
+    EXPECT_LT(fromLine, 0.1f) << "client " << i;
+  }
 }
 
 TEST_P(PrimaryWeapon, HurtsAnEnemyOwnedElsewhereOnceThereAndNeverATeammate) {
