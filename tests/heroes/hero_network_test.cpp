@@ -164,10 +164,15 @@ TEST_F(HeroesInRoom, ABindingWithoutItsControllerIsNotAnnounced) {
 // What a copy of a hero shows; a message that must be dropped changes none of it.
 struct CopyState {
   float health;
+  bool dead;
+  int respawnIn;
   Team team;
   PlayerId id;
+  std::string name;
   bool isBot;
   int weapon;
+  std::string helmet;
+  std::string misc;
   std::size_t roster;
   bool operator==(const CopyState&) const = default;
 };
@@ -210,14 +215,35 @@ TEST_F(HeroesInRoom, SpoofedOrBadHeroMessagesChangeNothing) {
        }},
       {"RPC_SwitchWeapon 2", 0,
        [](NetworkView& v, const Character&) { return v.rpc("RPC_SwitchWeapon", MessageTarget::Others, 2); }},
+      {"RPC_Death from a non-owner", 1,
+       [&](NetworkView& v, const Character&) { return v.rpc("RPC_Death", MessageTarget::Others, enemy); }},
+      {"RPC_StartWaitRespawn from a non-owner", 1,
+       [](NetworkView& v, const Character&) { return v.rpc("RPC_StartWaitRespawn", MessageTarget::Others); }},
+      {"RPC_SetInfor from a non-owner", 1,
+       [](NetworkView& v, const Character& h) {
+         return v.rpc("RPC_SetInfor", MessageTarget::Others, h.team, std::string("Thief"), 1);
+       }},
+      {"RPC_WereHelmet from a non-owner", 1,
+       [](NetworkView& v, const Character&) {
+         return v.rpc("RPC_WereHelmet", MessageTarget::Others, std::string("spy_top_hat"));
+       }},
+      {"RPC_WereMisc from a non-owner", 1,
+       [](NetworkView& v, const Character&) {
+         return v.rpc("RPC_WereMisc", MessageTarget::Others, std::string("spy_scarf"));
+       }},
   };
   auto stateOn = [&](int client) {
     const Character* h = heroOf(match.world(client), 0);
     return CopyState{h->healthController->currentHealth,
+                     h->death,
+                     h->healthController->timeRespawn(),
                      h->team,
                      h->playerID,
+                     h->characterName,
                      h->isBot,
                      h->characterController->currentWeapon,
+                     h->characterController->helmet(),
+                     h->characterController->misc(),
                      MatchRoster::instance(match.world(client))->characters().size()};
   };
   for (const BadMessage& c : cases) {
@@ -280,6 +306,21 @@ TEST_F(HeroesInRoom, AClientDestroyingAnotherClientsHeroOverTheNetworkLeavesItAl
     EXPECT_NE(heroOf(match.world(i), 0), nullptr) << "client " << i;
     EXPECT_NE(match.sim().client(i).findView(q.firstViewId), nullptr) << "client " << i;
   }
+}
+
+// A shot of a player who has left hurts nobody, though it is still in flight.
+TEST_F(HeroesInRoom, AHitFromAnAttackerWhoLeftHurtsNobody) {
+  const PlayerId victim = 0;  // the master's player
+  const PlayerId leaver = 1;
+  ASSERT_NE(heroOf(match.world(0), leaver)->team, heroOf(match.world(0), victim)->team);
+  GameObject& zone = shotZone(match.world(0), *heroOf(match.world(0), leaver), 30.0f);
+  match.sim().client(1).leaveRoom();
+  match.sim().runFor(0.5);
+  ASSERT_EQ(heroOf(match.world(0), leaver), nullptr);
+  const float full = healthOn(0, victim);
+  holdAt(zone, [&] { return heroOf(match.world(0), victim)->takeDamage->transform().position(); });
+  match.sim().runFor(0.5);
+  EXPECT_EQ(healthOn(0, victim), full);
 }
 
 TEST_F(HeroesInRoom, TheKillZoneTakesPlayersAndSparesBots) {
@@ -432,6 +473,37 @@ TEST_F(LateJoiner, SeesAnInvisibleSpyInvisible) {
   const Character* spyThere = heroOf(match.world(late), spy->character->playerID);
   EXPECT_TRUE(dynamic_cast<const SpyController&>(*spyThere->characterController).invisible());
   EXPECT_TRUE(spyThere->healthController->hided) << "its target finders skip him too";
+}
+
+// Impostor mode: a dead hero plays on as a ghost that only ghosts see.
+TEST(Ghosts, AreSeenOnlyByGhosts) {
+  test::RoomMatch match({.clients = kNetworkClients, .mode = 4, .matchTime = 300});
+  ASSERT_TRUE(match.meet());
+  match.start();
+  ASSERT_TRUE(
+      match.sim().runUntil([&] { return test::rosterComplete(match, kNetworkClients, kNetworkClients); }, 60.0));
+  for (int i = 0; i < kNetworkClients; ++i) {
+    arena(match.world(i)).StartBattle();
+    for (PlayerId id = 0; id < kNetworkClients; ++id) {
+      // The ghost model, as the impostor arenas give every hero.
+      Character& hero = *heroOf(match.world(i), id);
+      GameObject& ghost = match.world(i).createObject("Ghost");
+      ghost.transform().setParent(&hero.transform(), false);
+      ghost.setActive(false);
+      hero.healthController->ghost = ghost;
+    }
+  }
+  auto ghostShown = [&](int client, PlayerId id) {
+    return heroOf(match.world(client), id)->healthController->ghost->activeSelf();
+  };
+  heroOf(match.world(1), 1)->healthController->Death(0);
+  match.sim().runFor(7.0);
+  ASSERT_TRUE(heroOf(match.world(0), 1)->healthController->isGhost);
+  EXPECT_FALSE(ghostShown(0, 1)) << "the living do not see him";
+  heroOf(match.world(0), 0)->healthController->Death(1);
+  match.sim().runFor(7.0);
+  EXPECT_TRUE(ghostShown(0, 1)) << "one ghost sees the other";
+  EXPECT_TRUE(ghostShown(1, 0));
 }
 
 // Impostor choice: by how many heroes exist at battle start, on the master.

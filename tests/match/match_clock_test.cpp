@@ -24,7 +24,18 @@ struct Timeline {
   bool showed(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
 };
 
-Timeline record(int matchTime) {
+// What a disturbed match goes through: the start message again half-way, the wall clock
+// jumping over the five-second mark (an app paused for two seconds), the end twice more.
+void disturb(World& world, ArenaManager& arena, const std::string& text, const std::string& before) {
+  if (text == before) return;
+  if (text == "00:15") arena.StartBattle();
+  if (text == "00:06") {
+    auto& clock = dynamic_cast<VirtualClock&>(world.wallClock());
+    clock.set(clock.now() + std::chrono::seconds(2));
+  }
+}
+
+Timeline record(int matchTime, bool disturbed = false) {
   WorldOptions options;
   options.name = "offline";
   auto world = makeOfflineWorld(std::move(options));
@@ -37,6 +48,7 @@ Timeline record(int matchTime) {
   while (!arena.endGame && world->time().time < matchTime + 60.0) {
     world->step();
     const std::string text = test::clockText(*world);
+    if (disturbed) disturb(*world, arena, text, t.texts.empty() ? std::string() : t.texts.back());
     if (!text.empty() && (t.texts.empty() || t.texts.back() != text)) t.texts.push_back(text);
     const bool pulsing = pulse->isInState("Pulse");
     if (pulsing && !wasPulsing) ++t.pulses;
@@ -47,6 +59,11 @@ Timeline record(int matchTime) {
     }
   }
   t.respawnAtPercent[100] = arena.maxTimeRespawn;
+  if (disturbed) {
+    arena.OnEndGameMessage();
+    arena.BeginEndGame();
+    for (int i = 0; i < 60; ++i) world->step();
+  }
   for (const AudioCue& c : world->system<AudioSystem>()->log()) t.cues.emplace_back(c.time, c.clip);
   t.battleStartedAt = arena.battleStartedAt();
   t.endedAt = arena.endedAt();
@@ -58,66 +75,91 @@ const Timeline& shortMatch() {
   return t;
 }
 
+const Timeline& disturbedMatch() {
+  static const Timeline t = record(20, true);
+  return t;
+}
+
 struct TimelineCase {
   const char* name;
   std::function<void(const Timeline&)> check;
+  bool disturbed = false;
   friend void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MatchTimeline : public ::testing::TestWithParam<TimelineCase> {};
 
-TEST_P(MatchTimeline, Shows) { GetParam().check(shortMatch()); }
+TEST_P(MatchTimeline, Shows) { GetParam().check(GetParam().disturbed ? disturbedMatch() : shortMatch()); }
 
-INSTANTIATE_TEST_SUITE_P(Clock, MatchTimeline,
-                         ::testing::Values(TimelineCase{"countdown_30_to_1",
-                                                        [](const Timeline& t) {
-                                                          ASSERT_GE(t.texts.size(), 30u);
-                                                          for (int i = 0; i < 30; ++i) {
-                                                            EXPECT_EQ(t.texts[static_cast<std::size_t>(i)],
-                                                                      "start in " + std::to_string(30 - i) + "s");
-                                                          }
-                                                          EXPECT_EQ(t.texts[30], "00:20");
-                                                        }},
-                                           TimelineCase{"battle_starts_on_the_tick_after_1",
-                                                        [](const Timeline& t) {
-                                                          EXPECT_GE(t.battleStartedAt, 30.0);
-                                                          EXPECT_LE(t.battleStartedAt, 32.0);
-                                                          EXPECT_NEAR(t.endedAt - t.battleStartedAt, 20.0, 1.0);
-                                                        }},
-                                           TimelineCase{
-                                               "cues_at_10_5_and_start",
-                                               [](const Timeline& t) {
-                                                 EXPECT_EQ(t.cueCount("TenSecondsLeft"), 1);
-                                                 EXPECT_EQ(t.cueCount("BattleStart"), 1);
-                                                 // Once in the countdown and once in the last seconds of the clock.
-                                                 EXPECT_EQ(t.cueCount("FiveSecondsLeft"), 2);
-                                                 EXPECT_EQ(t.cueCount("MatchEnd"), 1);
-                                                 auto at = [&](const std::string& clip) {
-                                                   return std::find_if(t.cues.begin(), t.cues.end(),
-                                                                       [&](auto& c) { return c.second == clip; })
-                                                       ->first;
-                                                 };
-                                                 EXPECT_NEAR(at("BattleStart") - at("TenSecondsLeft"), 10.0, 0.1);
-                                               }},
-                                           TimelineCase{"last_ten_seconds_pulse_9_to_1",
-                                                        [](const Timeline& t) {
-                                                          EXPECT_EQ(t.pulses, 9);
-                                                          for (int s = 9; s >= 1; --s)
-                                                            EXPECT_TRUE(t.showed("00:0" + std::to_string(s)));
-                                                          EXPECT_EQ(t.texts.back(), "00:00");
-                                                        }},
-                                           TimelineCase{"respawn_wait_grows_10_17_25",
-                                                        [](const Timeline& t) {
-                                                          EXPECT_EQ(t.respawnAtPercent.at(0), 10);
-                                                          EXPECT_EQ(t.respawnAtPercent.at(50), 17);
-                                                          EXPECT_EQ(t.respawnAtPercent.at(100), 25);
-                                                        }},
-                                           TimelineCase{"equal_scores_are_a_draw_heard_as_victory",
-                                                        [](const Timeline& t) {
-                                                          EXPECT_EQ(t.cueCount("Victory"), 1);
-                                                          EXPECT_EQ(t.cueCount("Lose"), 0);
-                                                        }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clock, MatchTimeline,
+    ::testing::Values(
+        TimelineCase{"countdown_30_to_1",
+                     [](const Timeline& t) {
+                       ASSERT_GE(t.texts.size(), 30u);
+                       for (int i = 0; i < 30; ++i) {
+                         EXPECT_EQ(t.texts[static_cast<std::size_t>(i)], "start in " + std::to_string(30 - i) + "s");
+                       }
+                       EXPECT_EQ(t.texts[30], "00:20");
+                     }},
+        TimelineCase{"battle_starts_on_the_tick_after_1",
+                     [](const Timeline& t) {
+                       EXPECT_GE(t.battleStartedAt, 30.0);
+                       EXPECT_LE(t.battleStartedAt, 32.0);
+                       EXPECT_NEAR(t.endedAt - t.battleStartedAt, 20.0, 1.0);
+                     }},
+        TimelineCase{
+            "cues_at_10_5_and_start",
+            [](const Timeline& t) {
+              EXPECT_EQ(t.cueCount("TenSecondsLeft"), 1);
+              EXPECT_EQ(t.cueCount("BattleStart"), 1);
+              // Once in the countdown and once in the last seconds of the clock.
+              EXPECT_EQ(t.cueCount("FiveSecondsLeft"), 2);
+              EXPECT_EQ(t.cueCount("MatchEnd"), 1);
+              auto at = [&](const std::string& clip) {
+                return std::find_if(t.cues.begin(), t.cues.end(), [&](auto& c) { return c.second == clip; })->first;
+              };
+              EXPECT_NEAR(at("BattleStart") - at("TenSecondsLeft"), 10.0, 0.1);
+            }},
+        TimelineCase{"last_ten_seconds_pulse_9_to_1",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.pulses, 9);
+                       for (int s = 9; s >= 1; --s) EXPECT_TRUE(t.showed("00:0" + std::to_string(s)));
+                       EXPECT_EQ(t.texts.back(), "00:00");
+                     }},
+        TimelineCase{"respawn_wait_grows_10_17_25",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.respawnAtPercent.at(0), 10);
+                       EXPECT_EQ(t.respawnAtPercent.at(50), 17);
+                       EXPECT_EQ(t.respawnAtPercent.at(100), 25);
+                     }},
+        TimelineCase{"equal_scores_are_a_draw_heard_as_victory",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.cueCount("Victory"), 1);
+                       EXPECT_EQ(t.cueCount("Lose"), 0);
+                     }},
+        TimelineCase{"a_resent_start_restarts_nothing",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(std::count(t.texts.begin(), t.texts.end(), "00:20"), 1);
+                       EXPECT_EQ(t.cueCount("BattleStart"), 1);
+                       EXPECT_NEAR(t.endedAt - t.battleStartedAt, 18.0, 1.0)
+                           << "the paused two seconds count as match time";
+                     },
+                     true},
+        TimelineCase{"the_five_second_cue_plays_when_the_5_is_skipped",
+                     [](const Timeline& t) {
+                       EXPECT_FALSE(t.showed("00:05"));
+                       EXPECT_EQ(t.cueCount("FiveSecondsLeft"), 2);
+                     },
+                     true},
+        TimelineCase{"the_end_runs_once",
+                     [](const Timeline& t) {
+                       EXPECT_EQ(t.cueCount("MatchEnd"), 1);
+                       EXPECT_EQ(t.cueCount("Victory"), 1);
+                       EXPECT_EQ(t.texts.back(), "00:00");
+                     },
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchClock, MinutesAndSecondsHaveTwoDigits) {
   const Timeline t = record(65);

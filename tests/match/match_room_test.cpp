@@ -120,16 +120,43 @@ TEST_F(MatchRoomTest, ALateClientHearsEveryEarlierLoadedNotice) {
   EXPECT_TRUE(arena(late).allLoaded());
 }
 
+// Actor 2 (client 1) sends what only the master, or only another actor, may: nothing
+// changes on the others. Actor 3's own loaded notice is lost, so the loading is still on.
 TEST_F(MatchRoomTest, RefereeMessagesFromAnyoneButTheMasterAreDropped) {
-  begin();
-  ArenaMessages* rpc = ArenaMessages::instance(room->world(1));
-  ASSERT_NE(rpc, nullptr);
-  rpc->SendEndGame();
-  rpc->SendStartBattle();
+  room = std::make_unique<RoomMatch>(RoomMatchOptions{});
+  ASSERT_TRUE(room->meet());
+  room->sim().hub().setDropFilter(
+      [](const DropQuery& q) { return q.sender == 3 && q.receiver != 3 && q.message == "ThisLoadedScene"; });
+  room->start();
+  ASSERT_TRUE(room->sim().runUntil([&] { return room->allInArena(); }, 5.0));
   room->sim().runFor(1.0);
-  EXPECT_FALSE(arena(0).endGame);
-  EXPECT_FALSE(arena(2).endGame);
-  EXPECT_FALSE(arena(2).startedGame);
+  NetworkView& view = *ArenaMessages::instance(room->world(1))->view();
+  struct Case {
+    const char* what;
+    std::function<Status()> send;
+    std::function<bool(int client)> state;
+  };
+  const Case cases[] = {
+      {"ThisLoadedScene for actor 3", [&] { return view.rpc("ThisLoadedScene", MessageTarget::Others, 3); },
+       [&](int i) { return arena(i).allLoaded(); }},
+      {"RPC_SpawnBot", [&] { return view.rpc("RPC_SpawnBot", MessageTarget::Others); },
+       [&](int i) { return !arena(i).aiMineSpawns.empty(); }},
+      {"RPC_PlayAudio", [&] { return view.rpc("RPC_PlayAudio", MessageTarget::Others, 3); },
+       [&](int i) { return test::cueCount(room->world(i), "BattleStart") > 0; }},
+      {"RPC_StartBattle", [&] { return view.rpc("RPC_StartBattle", MessageTarget::Others); },
+       [&](int i) { return arena(i).startedGame; }},
+      {"RPC_EndGame", [&] { return view.rpc("RPC_EndGame", MessageTarget::Others); },
+       [&](int i) { return arena(i).endGame; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool before[] = {c.state(0), c.state(2)};
+    ASSERT_TRUE(c.send());
+    room->sim().runFor(1.0);
+    EXPECT_EQ(c.state(0), before[0]) << "the master";
+    EXPECT_EQ(c.state(2), before[1]) << "client 2";
+  }
+  EXPECT_FALSE(arena(0).allLoaded()) << "the master still waits for actor 3";
 }
 
 }  // namespace
