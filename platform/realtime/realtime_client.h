@@ -262,7 +262,8 @@ class RealtimeClient final : public WorldSystem {
   static constexpr int kNoScene = -1000;
 };
 
-// Removes an object on every client when it was spawned over the network, else here only.
+// Removes an object on every client when it was spawned over the network and this client
+// owns it or is the master (`RealtimeClient::destroy`), else here only.
 void destroyOverNetwork(GameObject& object);
 
 }  // namespace skirmish
