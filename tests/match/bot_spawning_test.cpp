@@ -94,6 +94,28 @@ TEST(BotSpawning, AClientMissingFromTheRoomsActorsSpawnsAtPointZeroWithoutBotsAn
   EXPECT_EQ(said, 1);
 }
 
+// A bot whose player id the roster already holds is refused: its hero and its controller
+// go, and neither its slot nor the bots this client runs keep it.
+TEST(BotSpawning, ARefusedBotLeavesNoControllerBehind) {
+  auto world = makeOfflineWorld(WorldOptions{.name = "offline"});
+  test::prepareMatch(*world, {1}, 0, 60).user.team = kTeamRed;
+  ASSERT_TRUE(world->loadSceneNow(arenaSceneIndex(GameMode::TeamFight)).ok());
+  auto squatter = world->system<RealtimeClient>()->instantiate("Characters/General/Soldier", Vec3(0.0f, 50.0f, 0.0f),
+                                                               kIdentityRotation);
+  ASSERT_TRUE(squatter);
+  squatter.value()->getComponent<Character>()->SetInfor(kTeamBlue, "Squatter", 21);  // team 0's first bot id
+  world->runFor(3.0);
+  ArenaManager& manager = arena(*world);
+  EXPECT_FALSE(manager.aIInteams[0].aIControllerBases[0]) << "slot 0 of team 0 is empty";
+  EXPECT_TRUE(manager.aIInteams[0].aIControllerBases[1]);
+  EXPECT_EQ(manager.aiMineSpawns.size(), 8u);
+  EXPECT_EQ(ownBotIds(*world), (std::set<PlayerId>{22, 23, 24, 25, 26, 27, 28, 29}));
+  int controllers = 0;
+  for (GameObject* o : world->roots()) controllers += o->getComponent<AIControllerBase>() != nullptr ? 1 : 0;
+  EXPECT_EQ(controllers, 8) << "the refused bot's controller is gone";
+  EXPECT_EQ(rosterSize(*world), 10u);
+}
+
 // An arena whose hero list or bot spawn points fall short spawns what it can and no more,
 // offline where every bot is this client's.
 struct ShortArenaCase {
