@@ -149,6 +149,33 @@ TEST_F(HeroesInRoom, ALateJoinerLearnsEveryHerosIdentityColoursAndCosmetics) {
   EXPECT_EQ(bots, kHeroes - kNetworkClients);
 }
 
+// Actor numbers are never reused: once players have come and gone, a joiner's actor passes
+// 10, and his hero takes an id of its own range on every client, clear of the bomb
+// carrier's and the bots' (actor 23's actor - 1 is a bot's id in this room).
+TEST_F(HeroesInRoom, AJoinerPastActorTenTakesAnIdOfItsOwnRange) {
+  constexpr int kJoiner = 23;
+  for (int actor = kNetworkClients + 1; actor < kJoiner; ++actor) {
+    const int passing = match.sim().addClient();
+    ASSERT_TRUE(match.sim().join(passing, "match"));
+    match.sim().client(passing).leaveRoom();
+    match.sim().runFor(0.1);
+  }
+  const int late = match.sim().addClient();
+  addClientSystems(match.world(late));
+  match.sim().client(late).setAutomaticallySyncScene(true);
+  test::prepareMatch(match.world(late), {1, 2, kJoiner}, 0, 60);
+  ASSERT_TRUE(match.sim().join(late, "match"));
+  ASSERT_EQ(match.sim().client(late).localActor(), kJoiner);
+  const PlayerId id = humanPlayerId(kJoiner);
+  ASSERT_NE(heroOf(match.world(0), kJoiner - 1), nullptr) << "a bot holds actor - 1";
+  ASSERT_TRUE(match.sim().runUntil(
+      [&] { return heroOf(match.world(0), id) != nullptr && heroOf(match.world(1), id) != nullptr; }, 30.0));
+  for (int i : {0, 1, late}) {
+    EXPECT_EQ(MatchRoster::instance(match.world(i))->characters().size(), static_cast<std::size_t>(kHeroes + 1))
+        << "client " << i;
+  }
+}
+
 // A bot binding that finds no controller tells nobody: a copy would fill no slot.
 TEST_F(HeroesInRoom, ABindingWithoutItsControllerIsNotAnnounced) {
   int heard = 0;
