@@ -2,9 +2,14 @@
 
 #include <array>
 
+#include "common/utf8.h"
+#include "platform/backend/validation.h"
+
 namespace skirmish {
 
 namespace {
+
+constexpr std::size_t kMaxOperationNameBytes = 64;
 
 using Handler = BackendResult<Json> (*)(BackendCore&, std::string_view, const Json&);
 
@@ -56,9 +61,10 @@ BackendResult<Json> dispatchJson(BackendCore& core, std::string_view operation, 
     error.operation = std::string(operation);
     return error;
   }
-  BackendError error =
-      backendError(BackendErrorCode::UnknownOperation, "no operation is called \"" + std::string(operation) + "\"");
-  error.operation = std::string(operation);
+  // The name came from outside: cut, and with bad bytes replaced, never verbatim.
+  const std::string shown = toValidUtf8(cutUtf8(operation, kMaxOperationNameBytes));
+  BackendError error = backendError(BackendErrorCode::UnknownOperation, "no operation is called " + inQuotes(shown));
+  error.operation = shown;
   return error;
 }
 

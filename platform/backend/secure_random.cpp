@@ -1,26 +1,17 @@
 #include "platform/backend/secure_random.h"
 
 #include <openssl/evp.h>
-#include <sys/random.h>
 
-#include <cerrno>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
+
+#include "common/os_random.h"
 
 namespace skirmish {
 
 std::string randomHex(std::size_t bytes) {
   std::vector<unsigned char> raw(bytes);
-  std::size_t filled = 0;
-  while (filled < bytes) {
-    const ssize_t n = getrandom(raw.data() + filled, bytes - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "getrandom");
-    }
-    filled += static_cast<std::size_t>(n);
-  }
+  fillOsRandom(raw);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes * 2);

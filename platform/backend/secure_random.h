@@ -11,8 +11,8 @@ namespace skirmish {
 
 using Digest = std::array<unsigned char, 32>;
 
-// `bytes` random bytes from getrandom(), as lower-case hex (2 characters per byte).
-// Throws std::system_error when the kernel refuses, which never happens on a sane system.
+// `bytes` random bytes of the operating system's generator (common/os_random.h), as lower-case hex (2 characters per
+// byte). Throws std::system_error when the kernel refuses, which never happens on a sane system.
 std::string randomHex(std::size_t bytes);
 
 // A record id (accounts, item instances): 64 random bits as 16 upper-case hex digits.

@@ -5,45 +5,11 @@
 #include <string>
 
 #include "common/types.h"
+#include "common/utf8.h"
 
 namespace skirmish {
 
 namespace {
-
-// Decodes one code point at `pos`; false for malformed, overlong or surrogate forms.
-bool decodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  int extra = 0;
-  char32_t min = 0;
-  if (b0 < 0x80) {
-    cp = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    cp = b0 & 0x1F;
-    extra = 1;
-    min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    cp = b0 & 0x0F;
-    extra = 2;
-    min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    cp = b0 & 0x07;
-    extra = 3;
-    min = 0x10000;
-  } else {
-    return false;
-  }
-  if (pos + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return false;
-  for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  pos += static_cast<std::size_t>(extra) + 1;
-  return true;
-}
-
-bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 // Valid UTF-8 of at most `maxBytes`, optionally without control characters.
 Status checkText(std::string_view field, std::string_view text, std::size_t maxBytes, bool allowControl) {
@@ -55,7 +21,7 @@ Status checkText(std::string_view field, std::string_view text, std::size_t maxB
     if (!decodeUtf8(text, pos, cp)) {
       return Status::failure(std::string(field) + " is not valid UTF-8 text");
     }
-    if (!allowControl && isControl(cp)) {
+    if (!allowControl && isControlChar(cp)) {
       return Status::failure(std::string(field) + " contains a control character");
     }
   }
@@ -68,11 +34,7 @@ bool isPlainChar(char c) {
 
 }  // namespace
 
-std::string inQuotes(std::string_view s) {
-  std::string out(1, '"');
-  out.append(s).push_back('"');
-  return out;
-}
+std::string inQuotes(std::string_view s) { return '"' + toValidUtf8(s) + '"'; }
 
 std::optional<std::size_t> utf16Length(std::string_view utf8) {
   std::size_t units = 0;
@@ -86,6 +48,9 @@ std::optional<std::size_t> utf16Length(std::string_view utf8) {
 
 Status checkDisplayName(std::string_view name) {
   if (Status s = checkText("DisplayName", name, 4 * kMaxDisplayNameUnits, false); !s) return s;
+  if (const std::string_view fault = nameFault(name); !fault.empty()) {
+    return Status::failure("DisplayName " + std::string(fault));
+  }
   const std::size_t units = utf16Length(name).value_or(0);
   if (units == 0) return Status::failure("DisplayName is empty");
   if (units > kMaxDisplayNameUnits) {
@@ -125,7 +90,7 @@ Status checkPlainId(std::string_view id, std::string_view field) {
 Status checkDataKey(std::string_view key) {
   if (key.empty()) return Status::failure("a data key is empty");
   if (key.size() > kMaxIdLength) {
-    return Status::failure("data key " + inQuotes(key.substr(0, kMaxIdLength)) + "... is longer than " +
+    return Status::failure("data key " + inQuotes(cutUtf8(key, kMaxIdLength)) + "... is longer than " +
                            std::to_string(kMaxIdLength) + " characters");
   }
   for (char c : key) {

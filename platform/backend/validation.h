@@ -12,7 +12,7 @@
 
 namespace skirmish {
 
-// `"text"`, for refusal messages.
+// `"text"`, for refusal messages; bytes that are not UTF-8 show as U+FFFD.
 std::string inQuotes(std::string_view s);
 
 // UTF-16 code units of valid UTF-8 text; nullopt when the text is not valid UTF-8.

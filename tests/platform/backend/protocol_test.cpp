@@ -81,6 +81,10 @@ TEST_F(ProtocolTest, MalformedRequestsAreRefusedNamingTheField) {
       {"AddCurrency", {{"Currency", "CO"}, {"Amount", 10}, {"Reason", "Gift"}}, Code::InvalidRequest, "field Reason"},
       {"UpdatePlayerData", {{"Data", {{"k", 1}}}}, Code::InvalidRequest, "field Data"},
       {"DeleteAccount", Json::object(), Code::UnknownOperation, "DeleteAccount"},
+      {"UpdatePlayerData",
+       {{"Data", {{"a" + std::string(70, 'b'), "x"}}}},
+       Code::InvalidRequest,
+       "is longer than 64 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body.dump());
@@ -90,6 +94,17 @@ TEST_F(ProtocolTest, MalformedRequestsAreRefusedNamingTheField) {
     EXPECT_EQ(r.error().operation, c.op);
     EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
   }
+}
+
+// Names from outside are never echoed raw: a reply's text is always valid JSON text.
+TEST_F(ProtocolTest, RefusalsOfBadBytesAreValidUtf8) {
+  const std::string op = "Delete\xFF\xC3" + std::string(100, 'x');
+  auto r = send(op, Json::object());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, Code::UnknownOperation);
+  EXPECT_LE(r.error().operation.size(), 70u);
+  EXPECT_EQ(r.error().message.find('\xFF'), std::string::npos);
+  EXPECT_NO_THROW((void)errorToJson(r.error()).dump());  // the strict form: throws on bytes that are not UTF-8
 }
 
 TEST(ProtocolForms, ErrorsAndTimesRoundTrip) {

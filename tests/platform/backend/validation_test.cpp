@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/utf8.h"
+
 namespace skirmish::test {
 namespace {
 
@@ -10,7 +12,21 @@ struct Check {
   bool accepted;
 };
 
-TEST(Validation, DisplayNamesCountUtf16UnitsAndRefuseControlCharacters) {
+// Refusals are sent back as JSON text, so they must be valid UTF-8 whatever they quote.
+void expectCheck(const Check& c, const Status& s) {
+  EXPECT_EQ(s.ok(), c.accepted) << c.input;
+  if (!s.ok()) {
+    EXPECT_TRUE(validUtf8(s.error())) << s.error();
+  }
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(Validation, DisplayNamesCountUtf16UnitsAndRefuseControlAndLookAlikeCharacters) {
   const std::vector<Check> cases{
       {"Bob", true},
       {"ABCDEFGHIJKLMNOP", true},    // 16
@@ -35,10 +51,18 @@ TEST(Validation, DisplayNamesCountUtf16UnitsAndRefuseControlCharacters) {
       {"Bo\xC3", false},        // cut sequence
       {"\xC0\xAF", false},      // overlong "/"
       {"\xED\xA0\x80", false},  // surrogate
+      {"Taken\u200B", false},   // zero-width space: looks like "Taken"
+      {"\u200Fx", false},       // right-to-left mark
+      {"\u202Eevil", false},    // right-to-left override
+      {"a\u2060b", false},      // word joiner
+      {"a\u2064", false},       // invisible plus
+      {"\uFEFFBob", false},     // byte order mark
+      {"   ", false},           // blank
+      {"\u3000\u00A0", false},  // blank with wide and no-break spaces
+      {"Bo b", true},
+      {"\u200Ax", true},  // a hair space beside a letter is only a space
   };
-  for (const Check& c : cases) {
-    EXPECT_EQ(checkDisplayName(c.input).ok(), c.accepted) << c.input;
-  }
+  for (const Check& c : cases) expectCheck(c, checkDisplayName(c.input));
   EXPECT_EQ(utf16Length("\xF0\x9F\x98\x80"
                         "a"),
             3u);
@@ -56,9 +80,15 @@ TEST(Validation, IdsKeysCurrenciesAndTagsAreChecked) {
                                            {std::string(65, 'a'), false}}) {
     EXPECT_EQ(checkPlainId(c.input, "ItemId").ok(), c.accepted) << c.input;
   }
-  for (const Check& c : std::vector<Check>{
-           {"day_last", true}, {"match_time_tf_1", true}, {"a.b", true}, {"", false}, {"a b", false}, {"a/b", false}}) {
-    EXPECT_EQ(checkDataKey(c.input).ok(), c.accepted) << c.input;
+  for (const Check& c : std::vector<Check>{{"day_last", true},
+                                           {"match_time_tf_1", true},
+                                           {"a.b", true},
+                                           {"", false},
+                                           {"a b", false},
+                                           {"a/b", false},
+                                           {"a" + repeated("\u00E9", 35), false},  // byte 64 falls inside an é
+                                           {"\xFF", false}}) {
+    expectCheck(c, checkDataKey(c.input));
   }
   for (const Check& c : std::vector<Check>{{"CO", true}, {"DM", true}, {"co", false}, {"GO", false}, {"", false}}) {
     EXPECT_EQ(checkCurrency(c.input).ok(), c.accepted) << c.input;
