@@ -68,7 +68,8 @@ GameObject* World::buildTemplate(Build& build, const TemplateRef& source, Transf
 }
 
 GameObject* World::buildNode(Build& build, const Json& node, Transform* parent, int context, const std::string& path) {
-  const std::string& file = build.contexts[static_cast<std::size_t>(context)].file;
+  // A copy: building a template below adds contexts and may move them.
+  const std::string file = build.contexts[static_cast<std::size_t>(context)].file;
   if (!node.is_object()) {
     build.errors.push_back(file + ": an object entry is not a JSON object");
     return nullptr;

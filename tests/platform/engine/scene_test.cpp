@@ -99,6 +99,20 @@ TEST_F(SceneTest, BadFilesNameTheFileObjectAndField) {
   EXPECT_FALSE(world.assets().templ("../secrets").ok());
 }
 
+// A template inside a template moves the build's file list while the outer entries are
+// still being read; their errors must still name the right file (a sanitizer build catches a
+// stale one).
+TEST_F(SceneTest, ErrorsAfterANestedTemplateNameTheirFile) {
+  assets.write("scenes/build.json", R"(["Nested"])");
+  assets.write("scenes/Nested.json", R"({"name": "Nested", "objects": [{"template": "Items/Kits"}]})");
+  assets.write("templates/Items/Kits.json", R"({"children":[{"template":"Items/Medkit","components":[{}]}]})");
+  World world(test::optionsFor(assets));
+  const Status s = world.loadSceneNow(0);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "templates/Items/Kits.json: object 'GameObject/Medkit': a component has no type");
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
 TEST(ResourceNames, RefuseNamesThatLeaveTheirFolder) {
   for (const char* bad : {"", "..", "a/b", "a\\b", "x\x01"}) {
     EXPECT_FALSE(checkResourceName(bad).ok()) << bad;
