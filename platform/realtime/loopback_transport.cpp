@@ -6,9 +6,14 @@ constexpr ConnectionId kLocal = 1;
 
 RoomServiceLimits offlineLimits() {
   RoomServiceLimits limits;
-  // One player alone: a rate limit would only get in the way of the bots it runs.
+  // One player alone: a rate limit would only get in the way of the bots it runs, and of
+  // quick battles played one after another.
   limits.messagesPerSecond = 1.0e12;
   limits.messageBurst = 1.0e12;
+  limits.bytesPerSecond = 1.0e12;
+  limits.byteBurst = 1.0e12;
+  limits.roomsPerSecond = 1.0e12;
+  limits.roomBurst = 1.0e12;
   return limits;
 }
 }  // namespace

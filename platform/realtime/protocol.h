@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,8 @@ constexpr int kViewIdsPerActor = 1000;
 constexpr int kNoView = 0;
 constexpr bool isSceneViewId(int viewId) { return viewId > 0 && viewId < kViewIdsPerActor; }
 constexpr ActorNumber viewIdOwner(int viewId) { return viewId / kViewIdsPerActor; }
+// The last actor number whose whole range of view ids is an int.
+constexpr ActorNumber kMaxActorNumber = (std::numeric_limits<int>::max() - (kViewIdsPerActor - 1)) / kViewIdsPerActor;
 
 enum class RequestType : std::uint8_t {
   Connect = 1,  // protocol, appVersion, userId, nickname

@@ -328,6 +328,7 @@ RealtimeClient::Gate RealtimeClient::gate(int scene) const {
 int RealtimeClient::freeViewBlock() const {
   // A run of ids long enough for the largest object, searched from where the last ended.
   const int run = static_cast<int>(WireLimits::kMaxViewsPerObject);
+  if (localActor_ < 1 || localActor_ > kMaxActorNumber) return kNoView;  // no range, or one past an int
   const int base = localActor_ * kViewIdsPerActor;
   for (int tries = 0; tries < kViewIdsPerActor; ++tries) {
     if (nextViewOffset_ + run > kViewIdsPerActor) nextViewOffset_ = 1;
@@ -379,7 +380,7 @@ Result<GameObject*> RealtimeClient::instantiate(std::string_view resourcePath, c
   if (root == nullptr) {
     return Result<GameObject*>::failure("'" + std::string(resourcePath) + "' cannot be spawned");
   }
-  nextViewOffset_ = first - localActor_ * kViewIdsPerActor + count;
+  nextViewOffset_ = first % kViewIdsPerActor + count;
   request_.type = RequestType::Instantiate;
   request_.path = resourcePath;
   request_.firstViewId = first;

@@ -4,12 +4,28 @@
 
 namespace skirmish {
 
-Room::Room(std::string name, const RoomSettings& settings)
+std::size_t propertyBytes(const Properties& props) {
+  std::size_t n = 0;
+  for (const auto& [key, value] : props) {
+    const auto* text = std::get_if<std::string>(&value);
+    n += key.size() + (text != nullptr ? text->size() : 4);
+  }
+  return n;
+}
+
+Room::Room(std::string name, const RoomSettings& settings, BufferTally* serviceTally)
     : name_(std::move(name)),
       maxPlayers_(settings.maxPlayers),
       visible_(settings.visible),
       open_(settings.open),
-      playerTtlMs_(settings.playerTtlMs) {}
+      playerTtlMs_(settings.playerTtlMs),
+      serviceTally_(serviceTally) {}
+
+Room::~Room() {
+  if (serviceTally_ == nullptr) return;
+  serviceTally_->messages -= tally_.messages;
+  serviceTally_->bytes -= tally_.bytes;
+}
 
 RoomPlayer* Room::player(ActorNumber actor) {
   for (auto& p : players_) {
@@ -29,13 +45,9 @@ int Room::activeCount() const {
   return static_cast<int>(std::count_if(players_.begin(), players_.end(), [](const auto& p) { return !p.inactive; }));
 }
 
-RoomPlayer& Room::addPlayer(std::string nickname, ConnectionId connection, std::uint64_t token) {
-  RoomPlayer p;
-  p.actor = nextActor_++;
-  p.nickname = std::move(nickname);
-  p.connection = connection;
-  p.rejoinToken = token;
-  players_.push_back(std::move(p));  // actor numbers only grow, so the list stays sorted
+RoomPlayer& Room::addPlayer(RoomPlayer player) {
+  player.actor = nextActor_++;
+  players_.push_back(std::move(player));  // actor numbers only grow, so the list stays sorted
   return players_.back();
 }
 
@@ -100,7 +112,38 @@ void Room::removeObject(int firstViewId) {
   if (it == objects_.end()) return;
   for (int i = 0; i < it->second.viewCount; ++i) viewToObject_.erase(firstViewId + i);
   objects_.erase(it);
-  std::erase_if(buffered_, [&](const BufferedEvent& e) { return e.objectId == firstViewId; });
+  std::erase_if(buffered_, [&](const BufferedEvent& e) {
+    if (e.objectId != firstViewId) return false;
+    count(e, false);
+    return true;
+  });
+}
+
+void Room::buffer(BufferedEvent event) {
+  count(event, true);
+  buffered_.push_back(std::move(event));
+}
+
+BufferTally Room::bufferedBy(ActorNumber sender) const {
+  auto it = tallyBySender_.find(sender);
+  return it == tallyBySender_.end() ? BufferTally{} : it->second;
+}
+
+void Room::count(const BufferedEvent& event, bool add) {
+  if (event.spawn) return;
+  const std::size_t bytes = event.bytes.size();
+  BufferTally& mine = tallyBySender_[event.sender];
+  for (BufferTally* t : {&tally_, &mine, serviceTally_}) {
+    if (t == nullptr) continue;
+    if (add) {
+      t->messages += 1;
+      t->bytes += bytes;
+    } else {
+      t->messages -= 1;
+      t->bytes -= bytes;
+    }
+  }
+  if (mine.messages == 0) tallyBySender_.erase(event.sender);
 }
 
 void Room::objectsOf(ActorNumber owner, std::vector<int>& firstViewIds) const {

@@ -40,6 +40,7 @@ struct BufferedEvent {
   ActorNumber sender = kNoActor;
   bool reachesSender = true;
   std::vector<std::uint8_t> bytes;
+  bool spawn = false;  // spawns are bounded by the object count, not by the message budgets
 };
 
 // A room's limits and flags, as the service settled them when it made the room.
@@ -50,9 +51,23 @@ struct RoomSettings {
   int playerTtlMs = 0;  // how long a place stays for a player who left as inactive
 };
 
+// Buffered messages (not spawns) held: by one sender, a room or the whole service.
+struct BufferTally {
+  std::size_t messages = 0;
+  std::size_t bytes = 0;
+};
+
+// Bytes of a property set as the room bounds it: keys and strings, 4 for any other value.
+std::size_t propertyBytes(const Properties& props);
+
 class Room {
  public:
-  Room(std::string name, const RoomSettings& settings);
+  // `serviceTally`, when given, is the service's total of buffered messages: the room adds
+  // what it buffers and takes it back when it drops it, or is destroyed.
+  Room(std::string name, const RoomSettings& settings, BufferTally* serviceTally = nullptr);
+  ~Room();
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
 
   const std::string& name() const { return name_; }
   int maxPlayers() const { return maxPlayers_; }
@@ -72,8 +87,10 @@ class Room {
   RoomPlayer* player(ActorNumber actor);
   RoomPlayer* playerByToken(std::uint64_t token);
   int activeCount() const;
-  // Places a new player under the next actor number (1 upward, never reused).
-  RoomPlayer& addPlayer(std::string nickname, ConnectionId connection, std::uint64_t token);
+  // The actor number the next new player gets (1 upward, never reused).
+  ActorNumber nextActor() const { return nextActor_; }
+  // Places a new player under the next actor number (its `actor` is overwritten).
+  RoomPlayer& addPlayer(RoomPlayer player);
   void removePlayer(ActorNumber actor);
   // The master is kept while active; otherwise the active player with the lowest actor
   // number takes over. Returns whether the master changed.
@@ -96,7 +113,10 @@ class Room {
 
   // --- buffered events, in send order
   const std::vector<BufferedEvent>& buffered() const { return buffered_; }
-  void buffer(BufferedEvent event) { buffered_.push_back(std::move(event)); }
+  void buffer(BufferedEvent event);
+  // The buffered messages still held that `sender` sent (also after it left), or all of them.
+  BufferTally bufferedBy(ActorNumber sender) const;
+  const BufferTally& bufferedMessages() const { return tally_; }
 
  private:
   std::string name_;
@@ -112,6 +132,11 @@ class Room {
   std::unordered_map<int, RoomObject> objects_;  // by first view id
   std::unordered_map<int, int> viewToObject_;    // every view id to its object's first
   std::vector<BufferedEvent> buffered_;
+  BufferTally tally_;
+  std::unordered_map<ActorNumber, BufferTally> tallyBySender_;
+  BufferTally* serviceTally_;
+
+  void count(const BufferedEvent& event, bool add);
 };
 
 }  // namespace skirmish

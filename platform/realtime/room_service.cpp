@@ -3,6 +3,8 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 
+#include "common/os_random.h"
+#include "common/utf8.h"
 #include "platform/realtime/codec.h"
 
 namespace skirmish {
@@ -15,13 +17,17 @@ struct RoomService::Connection {
   Room* room = nullptr;
   ActorNumber actor = kNoActor;
   double tokens = 0.0;
+  double byteTokens = 0.0;
+  double roomTokens = 0.0;
   double refilledAt = 0.0;
+  double roomsRefilledAt = 0.0;
   double rateErrorAt = -1.0e9;
   std::uint64_t rateRefused = 0;
 };
 
 namespace {
 
+// User ids and resource paths: no control characters.
 bool validText(std::string_view s, bool allowEmpty) {
   if (s.empty()) return allowEmpty;
   return std::none_of(s.begin(), s.end(), [](char ch) {
@@ -42,6 +48,13 @@ bool validResourcePath(std::string_view path) {
     start = end + 1;
   }
   return true;
+}
+
+// Why a name others see (a room's, a nickname) is refused, or empty when it is not.
+std::string nameRefusal(std::string_view what, std::string_view name, bool allowEmpty) {
+  if (name.empty()) return allowEmpty ? std::string() : std::string(what) + " is empty";
+  const std::string_view fault = nameFault(name);
+  return fault.empty() ? std::string() : std::string(what) + " " + std::string(fault);
 }
 
 bool needsRoom(RequestType t) {
@@ -70,11 +83,9 @@ void copyProps(const Properties& props, std::vector<PropertyEntry>& out) {
 
 RoomService::RoomService(std::string region, EventSink& sink, RoomServiceLimits limits,
                          std::shared_ptr<spdlog::logger> log)
-    : region_(std::move(region)),
-      sink_(sink),
-      limits_(limits),
-      log_(log ? std::move(log) : spdlog::default_logger()),
-      tokens_(std::random_device{}()) {}
+    : region_(std::move(region)), sink_(sink), limits_(limits), log_(log ? std::move(log) : spdlog::default_logger()) {
+  limits_.lastActorNumber = std::clamp(limits_.lastActorNumber, 1, kMaxActorNumber);
+}
 
 RoomService::~RoomService() = default;
 
@@ -87,7 +98,10 @@ void RoomService::open(ConnectionId id, double now) {
   auto c = std::make_unique<Connection>();
   c->id = id;
   c->tokens = limits_.messageBurst;
+  c->byteTokens = limits_.byteBurst;
+  c->roomTokens = limits_.roomBurst;
   c->refilledAt = now;
+  c->roomsRefilledAt = now;
   connections_[id] = std::move(c);
 }
 
@@ -102,19 +116,24 @@ void RoomService::close(ConnectionId id, double now) {
 void RoomService::receive(ConnectionId id, std::span<const std::uint8_t> packet, double now) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
+  Connection& c = *it->second;
+  if (!allowRate(c, now, packet.size())) return;
   if (Status s = decodeRequest(packet, request_); !s) {
     log_->warn("[{}] connection {}: refused a malformed request: {}", region_, id, s.error());
-    refuse(*it->second, ErrorCode::BadRequest, s.error());
+    refuse(c, ErrorCode::BadRequest, s.error());
     return;
   }
-  handle(id, request_, now);
+  dispatch(c, request_, now);
 }
 
 void RoomService::handle(ConnectionId id, const Request& q, double now) {
   auto it = connections_.find(id);
   if (it == connections_.end()) return;
   Connection& c = *it->second;
-  if (!allowRate(c, now)) return;
+  if (allowRate(c, now, 0)) dispatch(c, q, now);
+}
+
+void RoomService::dispatch(Connection& c, const Request& q, double now) {
   if (q.type == RequestType::Connect) return connect(c, q, now);
   if (q.type == RequestType::Ping) {
     event_.type = EventType::Pong;
@@ -164,26 +183,38 @@ void RoomService::handle(ConnectionId id, const Request& q, double now) {
   }
 }
 
-bool RoomService::allowRate(Connection& c, double now) {
-  c.tokens = std::min(limits_.messageBurst, c.tokens + (now - c.refilledAt) * limits_.messagesPerSecond);
+bool RoomService::allowRate(Connection& c, double now, std::size_t bytes) {
+  const double elapsed = now - c.refilledAt;
+  c.tokens = std::min(limits_.messageBurst, c.tokens + elapsed * limits_.messagesPerSecond);
+  c.byteTokens = std::min(limits_.byteBurst, c.byteTokens + elapsed * limits_.bytesPerSecond);
   c.refilledAt = now;
-  if (c.tokens >= 1.0) {
+  const auto size = static_cast<double>(bytes);
+  if (c.tokens >= 1.0 && c.byteTokens >= size) {
     c.tokens -= 1.0;
+    c.byteTokens -= size;
     return true;
   }
   ++c.rateRefused;
   // One error and one log line per second at most: the flood itself must not flood.
   if (now - c.rateErrorAt >= 1.0) {
     c.rateErrorAt = now;
-    log_->warn("[{}] connection {} (actor {}): over {} messages per second, {} refused", region_, c.id, c.actor,
-               limits_.messagesPerSecond, c.rateRefused);
+    log_->warn("[{}] connection {} (actor {}): over {} messages or {} bytes per second, {} refused", region_, c.id,
+               c.actor, limits_.messagesPerSecond, limits_.bytesPerSecond, c.rateRefused);
     event_.type = EventType::Error;
     event_.code = ErrorCode::RateLimited;
-    event_.text = "too many messages: the limit is per second";
+    event_.text = "too many messages or bytes: the limits are per second";
     event_.viewId = kNoView;
     sendTo(c.id, event_);
   }
   return false;
+}
+
+bool RoomService::allowRoomCreation(Connection& c, double now) {
+  c.roomTokens = std::min(limits_.roomBurst, c.roomTokens + (now - c.roomsRefilledAt) * limits_.roomsPerSecond);
+  c.roomsRefilledAt = now;
+  if (c.roomTokens < 1.0) return false;
+  c.roomTokens -= 1.0;
+  return true;
 }
 
 void RoomService::refuse(Connection& c, ErrorCode code, std::string text, int viewId) {
@@ -211,9 +242,10 @@ void RoomService::connect(Connection& c, const Request& q, double now) {
                   "protocol " + std::to_string(q.protocol) + " is not served; this service speaks " +
                       std::to_string(kRoomProtocolVersion));
   }
-  if (!validText(q.nickname, true) || !validText(q.userId, true)) {
-    return refuse(c, ErrorCode::BadRequest, "the nickname or user id has control characters");
+  if (std::string why = nameRefusal("the nickname", q.nickname, true); !why.empty()) {
+    return refuse(c, ErrorCode::BadRequest, why);
   }
+  if (!validText(q.userId, true)) return refuse(c, ErrorCode::BadRequest, "the user id has control characters");
   c.connected = true;
   c.userId = q.userId.empty() ? "connection-" + std::to_string(c.id) : std::string(q.userId);
   c.nickname = q.nickname;
@@ -247,9 +279,11 @@ void RoomService::createRoom(Connection& c, const Request& q, double now) {
   if (c.room != nullptr) {
     return fail(c, EventType::CreateRoomFailed, ErrorCode::BadRequest, "already in a room");
   }
-  if (!validText(q.roomName, false)) {
-    return fail(c, EventType::CreateRoomFailed, ErrorCode::BadRequest,
-                "a room name must not be empty or hold control characters");
+  if (std::string why = nameRefusal("the room name", q.roomName, false); !why.empty()) {
+    return fail(c, EventType::CreateRoomFailed, ErrorCode::BadRequest, why);
+  }
+  if (std::string why = nameRefusal("the nickname", q.nickname, true); !why.empty()) {
+    return fail(c, EventType::CreateRoomFailed, ErrorCode::BadRequest, why);
   }
   const std::string name(q.roomName);
   if (rooms_.count(name) != 0) {
@@ -264,15 +298,28 @@ void RoomService::createRoom(Connection& c, const Request& q, double now) {
       q.maxPlayers <= 0 ? limits_.maxPlayersPerRoom : std::min(q.maxPlayers, limits_.maxPlayersPerRoom);
   const int ttl = std::clamp(q.playerTtlMs, 0, limits_.maxPlayerTtlMs);
   auto room = std::make_unique<Room>(
-      name, RoomSettings{.maxPlayers = maxPlayers, .visible = q.visible, .open = q.open, .playerTtlMs = ttl});
+      name, RoomSettings{.maxPlayers = maxPlayers, .visible = q.visible, .open = q.open, .playerTtlMs = ttl},
+      &buffered_);
   room->mergeProperties(room->props(), q.roomProps, changed_);
+  if (!propertiesFit(room->props(), limits_.maxRoomPropertyBytes, c, EventType::CreateRoomFailed, "a room's")) return;
+  RoomPlayer p;
+  p.nickname = q.nickname;
+  p.connection = c.id;
+  room->mergeProperties(p.props, q.playerProps, changed_);
+  if (!propertiesFit(p.props, limits_.maxPlayerPropertyBytes, c, EventType::CreateRoomFailed, "a player's")) return;
+  if (Status s = encodeJoinedRoom(*room, p); !s) {
+    return fail(c, EventType::CreateRoomFailed, ErrorCode::TooMany, "the room's state is too large: " + s.error());
+  }
+  // Checked last, so that a refused request costs no creation.
+  if (!allowRoomCreation(c, now)) {
+    return fail(c, EventType::CreateRoomFailed, ErrorCode::RateLimited, "too many rooms created; try again later");
+  }
   Room& r = *room;
   rooms_.emplace(name, std::move(room));
-  (void)now;
-  RoomPlayer& p = r.addPlayer(std::string(q.nickname), c.id, newToken());
-  r.mergeProperties(p.props, q.playerProps, changed_);
+  p.rejoinToken = newToken();
+  RoomPlayer& added = r.addPlayer(std::move(p));
   r.electMaster();
-  enter(c, r, p, false);
+  enter(c, r, added, false);
 }
 
 void RoomService::joinRoom(Connection& c, const Request& q, double now) {
@@ -280,38 +327,61 @@ void RoomService::joinRoom(Connection& c, const Request& q, double now) {
   if (c.room != nullptr) {
     return fail(c, EventType::JoinRoomFailed, ErrorCode::BadRequest, "already in a room");
   }
+  if (std::string why = nameRefusal("the nickname", q.nickname, true); !why.empty()) {
+    return fail(c, EventType::JoinRoomFailed, ErrorCode::BadRequest, why);
+  }
   auto it = rooms_.find(std::string(q.roomName));
   if (it == rooms_.end()) {
     return fail(c, EventType::JoinRoomFailed, ErrorCode::RoomNotFound, "Room not found");
   }
   Room& r = *it->second;
-  if (q.rejoinToken != 0) {
-    if (RoomPlayer* p = r.playerByToken(q.rejoinToken); p != nullptr && p->inactive) {
-      p->inactive = false;
-      p->connection = c.id;
-      p->nickname = q.nickname;
-      r.mergeProperties(p->props, q.playerProps, changed_);
-      return enter(c, r, *p, true);
+  // The place as it would be; the room changes only once it is known to fit.
+  RoomPlayer p;
+  RoomPlayer* place = q.rejoinToken != 0 ? r.playerByToken(q.rejoinToken) : nullptr;
+  if (place != nullptr && place->inactive) {
+    p = *place;
+    p.inactive = false;
+  } else {
+    place = nullptr;
+    if (!r.open()) {
+      return fail(c, EventType::JoinRoomFailed, ErrorCode::RoomClosed, "Room is closed");
     }
+    if (static_cast<int>(r.players().size()) >= r.maxPlayers()) {
+      return fail(c, EventType::JoinRoomFailed, ErrorCode::RoomFull, "Room is full");
+    }
+    if (r.nextActor() > limits_.lastActorNumber) {
+      return fail(c, EventType::JoinRoomFailed, ErrorCode::TooMany, "the room has used all its actor numbers");
+    }
+    p.actor = r.nextActor();
   }
-  if (!r.open()) {
-    return fail(c, EventType::JoinRoomFailed, ErrorCode::RoomClosed, "Room is closed");
-  }
-  if (static_cast<int>(r.players().size()) >= r.maxPlayers()) {
-    return fail(c, EventType::JoinRoomFailed, ErrorCode::RoomFull, "Room is full");
-  }
-  RoomPlayer& p = r.addPlayer(std::string(q.nickname), c.id, newToken());
+  p.nickname = q.nickname;
+  p.connection = c.id;
   r.mergeProperties(p.props, q.playerProps, changed_);
-  enter(c, r, p, false);
+  if (!propertiesFit(p.props, limits_.maxPlayerPropertyBytes, c, EventType::JoinRoomFailed, "a player's")) return;
+  if (Status s = encodeJoinedRoom(r, p); !s) {
+    return fail(c, EventType::JoinRoomFailed, ErrorCode::TooMany, "the room's state is too large: " + s.error());
+  }
+  if (place != nullptr) {
+    *place = std::move(p);
+    return enter(c, r, *place, true);
+  }
+  p.rejoinToken = newToken();
+  enter(c, r, r.addPlayer(std::move(p)), false);
 }
 
-void RoomService::enter(Connection& c, Room& r, RoomPlayer& p, bool rejoined) {
-  lobby_.erase(c.id);
-  c.room = &r;
-  c.actor = p.actor;
-  c.nickname = p.nickname;
-  const bool masterChanged = r.electMaster();
+bool RoomService::propertiesFit(const Properties& props, std::size_t limit, Connection& c, EventType failure,
+                                std::string_view whose) {
+  if (propertyBytes(props) <= limit) return true;
+  const std::string text = std::string(whose) + " properties hold at most " + std::to_string(limit) + " bytes";
+  if (failure == EventType::Error) {
+    refuse(c, ErrorCode::TooMany, text);
+  } else {
+    fail(c, failure, ErrorCode::TooMany, text);
+  }
+  return false;
+}
 
+Status RoomService::encodeJoinedRoom(const Room& r, const RoomPlayer& p) {
   event_.type = EventType::JoinedRoom;
   event_.roomName = r.name();
   event_.actor = p.actor;
@@ -323,9 +393,30 @@ void RoomService::enter(Connection& c, Room& r, RoomPlayer& p, bool rejoined) {
   event_.playerTtlMs = r.playerTtlMs();
   event_.scene = r.scene();
   copyProps(r.props(), event_.roomProps);
-  event_.players.resize(r.players().size());
-  for (std::size_t i = 0; i < r.players().size(); ++i) fillPlayer(r.players()[i], event_.players[i]);
-  sendTo(c.id, event_);
+  // The room's players with `p` in its place, or after them when it is new.
+  const auto& players = r.players();
+  const bool present = std::any_of(players.begin(), players.end(), [&](const auto& o) { return o.actor == p.actor; });
+  event_.players.resize(players.size() + (present ? 0 : 1));
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    fillPlayer(players[i].actor == p.actor ? p : players[i], event_.players[i]);
+  }
+  if (!present) fillPlayer(p, event_.players.back());
+  return encodeEvent(event_, bytes_);
+}
+
+void RoomService::enter(Connection& c, Room& r, RoomPlayer& p, bool rejoined) {
+  lobby_.erase(c.id);
+  c.room = &r;
+  c.actor = p.actor;
+  c.nickname = p.nickname;
+  const bool masterChanged = r.electMaster();
+
+  // Checked to fit before the room changed; the numbers filled in since keep the size.
+  if (Status s = encodeJoinedRoom(r, p); s) {
+    sink_.deliver(c.id, bytes_);
+  } else {
+    log_->error("[{}] could not encode JoinedRoom: {}", region_, s.error());
+  }
 
   // What the room kept, in the order it was sent, before any live traffic.
   for (const BufferedEvent& b : r.buffered()) {
@@ -413,8 +504,8 @@ void RoomService::listRoom(const Room& r, bool removed) {
 }
 
 void RoomService::setNickname(Connection& c, const Request& q) {
-  if (!validText(q.nickname, true)) {
-    return refuse(c, ErrorCode::BadRequest, "the nickname has control characters");
+  if (std::string why = nameRefusal("the nickname", q.nickname, true); !why.empty()) {
+    return refuse(c, ErrorCode::BadRequest, why);
   }
   c.nickname = q.nickname;
   if (c.room == nullptr) return;
@@ -435,6 +526,7 @@ void RoomService::setRoomProperties(Connection& c, const Request& q) {
   if (next.size() > WireLimits::kMaxProperties) {
     return refuse(c, ErrorCode::TooMany, "a room holds at most 32 properties");
   }
+  if (!propertiesFit(next, limits_.maxRoomPropertyBytes, c, EventType::Error, "a room's")) return;
   if (changed_.empty()) return;
   // Moving a map keeps its nodes in place, so the changed entries still view valid keys.
   r.props() = std::move(next);
@@ -471,6 +563,7 @@ void RoomService::setPlayerProperties(Connection& c, const Request& q) {
   if (next.size() > WireLimits::kMaxProperties) {
     return refuse(c, ErrorCode::TooMany, "a player holds at most 32 properties");
   }
+  if (!propertiesFit(next, limits_.maxPlayerPropertyBytes, c, EventType::Error, "a player's")) return;
   if (changed_.empty()) return;
   p->props = std::move(next);
   event_.type = EventType::PlayerPropertiesChanged;
@@ -484,11 +577,6 @@ void RoomService::rpc(Connection& c, const Request& q, double now) {
   const bool buffered = isBuffered(q.target);
   int objectId = kNoView;
   if (buffered) {
-    if (r.buffered().size() >= limits_.maxBufferedPerRoom) {
-      return refuse(c, ErrorCode::TooMany,
-                    "the room keeps at most " + std::to_string(limits_.maxBufferedPerRoom) + " buffered messages; '" +
-                        std::string(q.name) + "' was not sent");
-    }
     if (isSceneViewId(q.viewId)) {
       objectId = q.viewId;
     } else if (const RoomObject* o = r.objectOfView(q.viewId)) {
@@ -504,6 +592,11 @@ void RoomService::rpc(Connection& c, const Request& q, double now) {
   event_.scene = q.scene;
   event_.args.assign(q.args.begin(), q.args.end());
   if (Status s = encodeEvent(event_, bytes_); !s) return refuse(c, ErrorCode::BadRequest, s.error());
+  if (buffered && objectId != kNoView) {
+    if (std::string_view full = bufferRefusal(c, r, bytes_.size()); !full.empty()) {
+      return refuse(c, ErrorCode::TooMany, std::string(full) + "; '" + std::string(q.name) + "' was not sent");
+    }
+  }
   sendBytesToRoom(r, bytes_, reachesSender(q.target) ? kNoActor : c.actor);
   // A buffered message on an object that is gone already has nobody to wait for it.
   if (buffered && objectId != kNoView) {
@@ -511,14 +604,34 @@ void RoomService::rpc(Connection& c, const Request& q, double now) {
   }
 }
 
+std::string_view RoomService::bufferRefusal(const Connection& c, const Room& r, std::size_t bytes) const {
+  const BufferTally mine = r.bufferedBy(c.actor);
+  if (mine.messages + 1 > limits_.maxBufferedPerSender || mine.bytes + bytes > limits_.maxBufferedBytesPerSender) {
+    return "this player's share of the room's buffered messages is full";
+  }
+  // The master's share stays free whatever the others buffered.
+  const bool master = c.actor == r.master();
+  const std::size_t spareMessages = master ? 0 : limits_.maxBufferedPerSender;
+  const std::size_t spareBytes = master ? 0 : limits_.maxBufferedBytesPerSender;
+  const BufferTally& room = r.bufferedMessages();
+  if (room.messages + 1 + spareMessages > limits_.maxBufferedPerRoom ||
+      room.bytes + bytes + spareBytes > limits_.maxBufferedBytesPerRoom) {
+    return "the room's buffered messages are full";
+  }
+  if (buffered_.bytes + bytes > limits_.maxBufferedBytes)
+    return "the service holds as many buffered messages as it can";
+  return {};
+}
+
 void RoomService::instantiate(Connection& c, const Request& q, double now) {
   Room& r = *c.room;
   const int first = q.firstViewId;
   const int count = q.viewCount;
-  const int offset = first - c.actor * kViewIdsPerActor;
   if (count < 1 || count > static_cast<int>(WireLimits::kMaxViewsPerObject)) {
     return refuse(c, ErrorCode::BadRequest, "an object has 1 to 16 network views", first);
   }
+  // Owner first, offset by remainder: a product or difference of a forged id could overflow.
+  const int offset = first % kViewIdsPerActor;
   if (viewIdOwner(first) != c.actor || offset < 1 || offset + count - 1 >= kViewIdsPerActor) {
     return refuse(c, ErrorCode::NotAllowed,
                   "view ids " + std::to_string(first) + ".. are not in the range of actor " + std::to_string(c.actor),
@@ -530,7 +643,7 @@ void RoomService::instantiate(Connection& c, const Request& q, double now) {
   if (!validResourcePath(q.path)) {
     return refuse(c, ErrorCode::BadRequest, "'" + std::string(q.path) + "' is not a resource path", first);
   }
-  if (r.objectCount() >= limits_.maxObjectsPerRoom || r.buffered().size() >= limits_.maxBufferedPerRoom) {
+  if (r.objectCount() >= limits_.maxObjectsPerRoom) {
     return refuse(c, ErrorCode::TooMany, "the room holds as many objects as it can", first);
   }
   r.addObject({first, count, c.actor, q.scene});
@@ -545,7 +658,7 @@ void RoomService::instantiate(Connection& c, const Request& q, double now) {
   event_.scene = q.scene;
   if (Status s = encodeEvent(event_, bytes_); !s) return refuse(c, ErrorCode::BadRequest, s.error(), first);
   sendBytesToRoom(r, bytes_, c.actor);  // the sender built its copy already
-  r.buffer({first, c.actor, false, bytes_});
+  r.buffer({first, c.actor, false, bytes_, true});
 }
 
 void RoomService::destroy(Connection& c, const Request& q) {
@@ -637,9 +750,9 @@ void RoomService::sendBytesToRoom(const Room& r, std::span<const std::uint8_t> b
   }
 }
 
-std::uint64_t RoomService::newToken() {
+std::uint64_t RoomService::newToken() const {
   std::uint64_t t = 0;
-  while (t == 0) t = tokens_();
+  while (t == 0) t = osRandom64();  // 0 asks for a new place
   return t;
 }
 

@@ -10,7 +10,9 @@
 // room's scene; spawned view ids must lie in the sender's own range. Sizes (see
 // RoomServiceLimits and WireLimits) and each connection's message rate are bounded: a
 // breach is refused with an Error event to that connection and logged, and nobody else
-// notices. Refusals never disturb the other players.
+// notices. Refusals never disturb the other players. A join whose room state would not fit
+// one event fails with nothing changed. Rejoin tokens come from the operating system's
+// generator.
 //
 // Cost: a request costs work in proportion to its room's size only, never to the number
 // of rooms held (rooms are found by name or through the connection). Time is given by
@@ -19,7 +21,6 @@
 #include <spdlog/logger.h>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -32,16 +33,39 @@
 
 namespace skirmish {
 
+// A ten-player team fight buffers 24 messages of 1.3 KB in all, at most 4 (220 bytes) from
+// one sender; its JoinedRoom events stay near 200 bytes and a client sends at most about
+// 21 requests and 1.1 KB a second. The bounds leave room for tens of matches in one room.
 struct RoomServiceLimits {
   std::size_t maxRooms = 10000;
   int maxPlayersPerRoom = 20;
+  // Buffered messages: each sender's share, and a room's. The other players together may
+  // fill the room's budget only up to one share short, so the master's messages always
+  // pass. Messages on scene views outlive their sender and count against the room.
+  std::size_t maxBufferedPerSender = 256;
+  std::size_t maxBufferedBytesPerSender = 64 * 1024;
   std::size_t maxBufferedPerRoom = 2048;
+  std::size_t maxBufferedBytesPerRoom = 1024 * 1024;
+  // Buffered message bytes in all rooms (rooms held by inactive places keep theirs).
+  std::size_t maxBufferedBytes = 256 * 1024 * 1024;
+  // Spawned objects per room; their buffered spawns are bounded by this alone.
   std::size_t maxObjectsPerRoom = 512;
+  // Property bytes (keys and strings, 4 a number) per player and per room; with the other
+  // bounds a full room's state fits one JoinedRoom event.
+  std::size_t maxPlayerPropertyBytes = 2048;
+  std::size_t maxRoomPropertyBytes = 8192;
   int maxPlayerTtlMs = 300000;
-  // Requests per second per connection (a token bucket of `messageBurst`). Position
+  // The last actor number a room hands out (at most kMaxActorNumber); joins past it fail.
+  ActorNumber lastActorNumber = kMaxActorNumber;
+  // Requests and bytes per second per connection (token buckets of the bursts). Position
   // sync goes as one request per send tick whatever the number of views.
   double messagesPerSecond = 4000.0;
   double messageBurst = 4000.0;
+  double bytesPerSecond = 64.0 * 1024;
+  double byteBurst = 256.0 * 1024;
+  // Rooms a connection may create per second (a bucket of `roomBurst`).
+  double roomsPerSecond = 0.2;
+  double roomBurst = 5.0;
 };
 
 // Where the service's events go: one encoded event for one connection, valid during the
@@ -102,7 +126,13 @@ class RoomService {
   void loadScene(Connection& c, const Request& q);
   void joinLobby(Connection& c);
 
-  bool allowRate(Connection& c, double now);
+  void dispatch(Connection& c, const Request& q, double now);
+  bool allowRate(Connection& c, double now, std::size_t bytes);
+  bool allowRoomCreation(Connection& c, double now);
+  std::string_view bufferRefusal(const Connection& c, const Room& room, std::size_t bytes) const;
+  bool propertiesFit(const Properties& props, std::size_t limit, Connection& c, EventType failure,
+                     std::string_view whose);
+  Status encodeJoinedRoom(const Room& room, const RoomPlayer& player);
   void refuse(Connection& c, ErrorCode code, std::string text, int viewId = kNoView);
   void fail(Connection& c, EventType type, ErrorCode code, std::string text);
   void destroyObject(Room& room, int firstViewId, ActorNumber except);
@@ -113,7 +143,7 @@ class RoomService {
   void sendToRoom(const Room& room, const Event& event, ActorNumber except = kNoActor);
   void sendBytesToRoom(const Room& room, std::span<const std::uint8_t> bytes, ActorNumber except);
   void fillPlayer(const RoomPlayer& p, PlayerEntry& out) const;
-  std::uint64_t newToken();
+  std::uint64_t newToken() const;
 
   std::string region_;
   EventSink& sink_;
@@ -123,7 +153,7 @@ class RoomService {
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   std::unordered_set<ConnectionId> lobby_;
   std::vector<Expiry> expiries_;  // a min-heap on `at`
-  std::mt19937_64 tokens_;
+  BufferTally buffered_;          // in all rooms; rooms add and take back
   // Scratch reused by every request: no allocation in the relay path once grown.
   Request request_;
   Event event_;

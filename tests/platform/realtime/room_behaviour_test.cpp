@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/platform/realtime/realtime_fixture.h"
 
 namespace skirmish::test {
@@ -249,18 +251,32 @@ TEST_F(NetworkObjects, ForgedViewIdsAndForeignSyncAreRefused) {
   ASSERT_TRUE(sim().connectAllToRoom("r"));
   RoomService& service = sim().hub().service("eu");
   const ConnectionId second = sim().link(1) + 1;
+  struct Case {
+    int first;
+    int count;
+  };
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  // Actor 1's range; ids whose offset from actor 2's range would overflow; the range's own
+  // id 0; a run past its end.
+  for (const Case& c : {Case{1001, 2}, Case{kMin, 1}, Case{kMin + 1, 16}, Case{kMax, 1}, Case{kMax - 15, 16},
+                        Case{2000, 1}, Case{2990, 16}}) {
+    Request q;
+    q.type = RequestType::Instantiate;
+    q.path = "Test/Hero";
+    q.firstViewId = c.first;
+    q.viewCount = c.count;
+    service.handle(second, q, sim().time());
+    settle();
+    EXPECT_TRUE(events(1).saw("error:view ids " + std::to_string(c.first) + ".. are not in the range of actor 2"))
+        << c.first;
+  }
   Request q;
-  q.type = RequestType::Instantiate;
-  q.path = "Test/Hero";
-  q.firstViewId = 1001;  // actor 1's range, sent by actor 2
-  q.viewCount = 2;
-  service.handle(second, q, sim().time());
   q.type = RequestType::Sync;
   q.sync = {SyncEntry{.viewId = 2}};  // a scene view, but actor 2 is not the master
   service.handle(second, q, sim().time());
   settle();
   EXPECT_EQ(service.room("r")->objectCount(), 0u);
-  EXPECT_TRUE(events(1).saw("error:view ids 1001.. are not in the range of actor 2"));
   EXPECT_TRUE(events(1).saw("error:1 synchronised views are not owned by actor 2"));
 }
 
