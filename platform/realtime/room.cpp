@@ -81,9 +81,14 @@ void Room::mergeProperties(Properties& into, const std::vector<PropertyEntry>& c
     } else {
       it->second = std::move(value);
     }
-    // Report the stored copy: the request's views may be reused by a later change.
-    changed.push_back({it->first, toArg(it->second)});
+    const std::string_view key = it->first;
+    if (std::none_of(changed.begin(), changed.end(), [&](const PropertyEntry& e) { return e.key == key; })) {
+      changed.push_back({key, {}});
+    }
   }
+  // Views of the stored values, taken last: a key given twice replaced (and freed) its
+  // first value, and is reported once with the value it kept.
+  for (PropertyEntry& e : changed) e.value = toArg(into.find(e.key)->second);
 }
 
 const RoomObject* Room::objectOfView(int viewId) const {

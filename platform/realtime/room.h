@@ -96,7 +96,8 @@ class Room {
   // number takes over. Returns whether the master changed.
   bool electMaster();
 
-  // --- properties: merges, returning the entries whose value changed
+  // --- properties: merges, returning the entries whose value changed (a key given twice
+  // takes its last value and is returned once)
   void mergeProperties(Properties& into, const std::vector<PropertyEntry>& changes,
                        std::vector<PropertyEntry>& changed) const;
   Properties& props() { return props_; }

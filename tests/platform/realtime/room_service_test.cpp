@@ -372,6 +372,30 @@ TEST_F(RoomCore, PropertyBytesAreBoundedPerPlayerAndPerRoom) {
   EXPECT_EQ(last(other, EventType::JoinRoomFailed).text, "a player's properties hold at most 2048 bytes");
 }
 
+// Found by fuzzing: the second value of a key freed the first while the change event still
+// viewed it.
+TEST_F(RoomCore, AKeyGivenTwiceInOneRequestTakesItsLastValue) {
+  start();
+  const ConnectionId master = connect();
+  create(master, "r");
+  const ConnectionId other = connect();
+  join(other, "r");
+  const std::string first(40, 'a');
+  const std::string second(40, 'b');
+  Request q;
+  q.type = RequestType::SetRoomProperties;
+  q.roomProps = {{"k", std::string_view(first)}, {"k", std::string_view(second)}};
+  send(master, q);
+  q.type = RequestType::SetPlayerProperties;
+  q.actor = 1;
+  q.playerProps = q.roomProps;
+  send(master, q);
+  EXPECT_EQ(propertyString(room("r").props(), "k"), second);
+  EXPECT_EQ(propertyString(place("r", 1)->props, "k"), second);
+  EXPECT_EQ(count(other, EventType::RoomPropertiesChanged), 1u);
+  EXPECT_EQ(count(other, EventType::PlayerPropertiesChanged), 1u);
+}
+
 // ------------------------------------------------------------------ actor numbers
 
 TEST_F(RoomCore, ARoomRefusesJoinsOnceItsActorNumbersRunOut) {
