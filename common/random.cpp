@@ -1,5 +1,7 @@
 #include "common/random.h"
 
+#include <random>
+
 namespace skirmish {
 
 // PCG32 (XSH RR): small, fast, and the same sequence on every compiler, unlike the
@@ -38,5 +40,22 @@ int Random::range(int a, int b) {
 float Random::value() { return static_cast<float>(next()) / 4294967295.0f; }
 
 float Random::range(float a, float b) { return a + (b - a) * value(); }
+
+std::string makeUuid() {
+  std::random_device rd;
+  std::uniform_int_distribution<int> byte(0, 255);
+  unsigned char b[16];
+  for (auto& x : b) x = static_cast<unsigned char>(byte(rd));
+  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string s;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
+    s += hex[b[i] >> 4];
+    s += hex[b[i] & 15];
+  }
+  return s;
+}
 
 }  // namespace skirmish

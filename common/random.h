@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace skirmish {
 
@@ -36,5 +37,9 @@ class Random {
   std::uint64_t state_;
   std::uint64_t inc_;
 };
+
+// A version-4 UUID from the operating system's generator, never from a seeded one: for
+// identities that others must not guess.
+std::string makeUuid();
 
 }  // namespace skirmish

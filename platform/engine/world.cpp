@@ -6,7 +6,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -25,22 +24,6 @@ spdlog::level::level_enum logLevel() {
   return env != nullptr ? spdlog::level::from_str(env) : spdlog::level::info;
 }
 
-std::string makeUuid() {
-  std::random_device rd;
-  std::uniform_int_distribution<int> byte(0, 255);
-  unsigned char b[16];
-  for (auto& x : b) x = static_cast<unsigned char>(byte(rd));
-  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string s;
-  for (int i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
-    s += hex[b[i] >> 4];
-    s += hex[b[i] & 15];
-  }
-  return s;
-}
 }  // namespace
 
 struct World::RoutineEntry {

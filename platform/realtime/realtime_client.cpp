@@ -15,7 +15,8 @@ constexpr std::string_view kOfflineRoom = "offline";
 RealtimeClient::RealtimeClient(World& world, std::unique_ptr<ClientTransport> online, RealtimeSettings settings)
     : world_(world), settings_(std::move(settings)), online_(std::move(online)) {
   settings_.sendRate = std::clamp(settings_.sendRate, 1, 60);
-  if (settings_.userId.empty()) settings_.userId = world_.deviceId();
+  // The device id is an account's sign-in credential: it never leaves for a room server.
+  if (settings_.userId.empty()) settings_.userId = makeUuid();
   local_.nickname = settings_.nickname;
   local_.isLocal = true;
 }

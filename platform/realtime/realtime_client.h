@@ -37,7 +37,7 @@ namespace skirmish {
 struct RealtimeSettings {
   std::string appVersion = "0.1.0";
   std::string fixedRegion;  // a region code; empty: the best region
-  std::string userId;       // empty: the world's device id
+  std::string userId;       // the signed-in account's id; empty: a random id per client
   std::string nickname;
   int sendRate = 10;          // position updates per second, 1..60
   double pingInterval = 1.0;  // seconds between round-trip measurements

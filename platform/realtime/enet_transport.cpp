@@ -1,0 +1,114 @@
+#include "platform/realtime/enet_transport.h"
+
+#include "platform/realtime/regions.h"
+
+namespace skirmish {
+namespace {
+enet_uint32 milliseconds(double seconds) { return static_cast<enet_uint32>(seconds * 1000.0 + 0.5); }
+}  // namespace
+
+EnetClientTransport::EnetClientTransport(EnetClientOptions options, std::shared_ptr<EnetClientHost> host)
+    : options_(std::move(options)), host_(std::move(host)) {}
+
+EnetClientTransport::~EnetClientTransport() { close(); }
+
+Status EnetClientTransport::open(std::string_view region) {
+  if (isOpen()) return Status::failure("the link is open already");
+  const int index = regionIndex(region);
+  if (index < 0) return Status::failure("'" + std::string(region) + "' is not a region code");
+  if (host_ == nullptr) {
+    auto made = EnetClientHost::create();
+    if (!made) return made.status();
+    host_ = std::move(made.value());
+  }
+  auto address = resolveEndpoint(options_.server);
+  if (!address) return address.status();
+  peer_ = enet_host_connect(host_->host_, &address.value(), kEnetChannels, static_cast<enet_uint32>(index));
+  if (peer_ == nullptr) return Status::failure("no free link on the network host");
+  peer_->data = this;
+  const enet_uint32 timeout = milliseconds(options_.peerTimeoutSeconds);
+  enet_peer_timeout(peer_, 0, timeout, timeout);
+  waiting_.clear();
+  inbox_.clear();
+  state_ = State::Connecting;
+  connectBy_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(options_.connectTimeoutSeconds));
+  host_->flush();
+  return Status::success();
+}
+
+void EnetClientTransport::close() {
+  if (peer_ == nullptr) {
+    state_ = State::Closed;
+    return;
+  }
+  if (state_ == State::Up) {
+    // What was sent goes out before the disconnect (which drops ENet's queues).
+    host_->flush();
+    enet_peer_disconnect(peer_, static_cast<enet_uint32>(EnetDisconnectReason::Closed));
+  } else {
+    enet_peer_reset(peer_);
+  }
+  host_->flush();
+  detach();
+  state_ = State::Closed;
+}
+
+void EnetClientTransport::detach() {
+  if (peer_ != nullptr) peer_->data = nullptr;
+  peer_ = nullptr;
+  waiting_.clear();
+  inbox_.clear();
+  if (isOpen()) state_ = State::Lost;
+}
+
+void EnetClientTransport::send(std::span<const std::uint8_t> request) {
+  if (request.empty()) return;
+  if (state_ == State::Connecting) {
+    waiting_.push(request, 0.0);
+  } else if (state_ == State::Up) {
+    sendNow(request);
+  }
+}
+
+void EnetClientTransport::sendNow(std::span<const std::uint8_t> request) {
+  const EnetRoute route = routeRequest(request);
+  ENetPacket* packet = enet_packet_create(request.data(), request.size(), route.flags);
+  if (packet == nullptr) return;
+  if (enet_peer_send(peer_, route.channel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetClientTransport::poll(const EventHandler& onEvent) {
+  if (host_ == nullptr) return;
+  host_->service();
+  if (state_ == State::Connecting && std::chrono::steady_clock::now() >= connectBy_) {
+    enet_peer_reset(peer_);
+    detach();
+  }
+  // Handlers may send or close: read from a swapped copy and stop once closed.
+  delivering_.swap(inbox_);
+  while (!delivering_.empty() && isOpen()) {
+    onEvent(delivering_.front());
+    delivering_.pop();
+  }
+  delivering_.clear();
+  // What the handlers sent leaves now, not a frame later.
+  if (state_ == State::Up) host_->flush();
+}
+
+void EnetClientTransport::linkUp() {
+  if (state_ != State::Connecting) return;
+  state_ = State::Up;
+  while (!waiting_.empty()) {
+    sendNow(waiting_.front());
+    waiting_.pop();
+  }
+}
+
+void EnetClientTransport::received(std::span<const std::uint8_t> event) {
+  if (state_ == State::Up) inbox_.push(event, 0.0);
+}
+
+void EnetClientTransport::linkLost() { detach(); }
+
+}  // namespace skirmish

@@ -1,0 +1,41 @@
+#pragma once
+// The settings of `skirmish-rooms`: built-in defaults, then an optional JSON file, then
+// the command line, each overriding the one before. Every setting has one entry in one
+// table (room_server_settings.cpp) that both the file and the command line read.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/realtime/room_service.h"
+
+namespace CLI {
+class App;
+}
+
+namespace skirmish {
+
+struct RoomServerSettings {
+  // Loopback unless asked: ENet carries no encryption.
+  std::string bind = "127.0.0.1";
+  int port = 5055;                   // 0: any free port (the one taken is logged)
+  std::vector<std::string> regions;  // region codes served; empty: all of them
+  RoomServiceLimits limits;
+  int peers = 4095;           // links at once (ENet's most)
+  int peerTimeoutMs = 10000;  // silence after which a peer counts as gone
+  int peersPerAddress = 64;   // links from one IP address (players behind one NAT)
+  double countersIntervalSeconds = 10.0;
+  std::string logLevel = "info";  // trace, debug, info, warn, error
+};
+
+// Adds every setting to `app` (with `--config FILE` for the JSON file) writing into
+// `settings`; the file is read where it appears, before the other options.
+void addRoomServerOptions(CLI::App& app, RoomServerSettings& settings);
+// Applies the JSON object `text` (keys as the long options without "--", "-" as "_").
+// Unknown keys and wrong types are refused, naming the key.
+Status applySettingsJson(const std::string& text, RoomServerSettings& settings);
+// Checks ranges and region codes after everything was read.
+Status checkSettings(const RoomServerSettings& settings);
+
+}  // namespace skirmish
