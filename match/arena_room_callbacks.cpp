@@ -18,4 +18,9 @@ void ArenaRoomCallbacks::onMasterClientSwitched(const NetPlayer& newMaster) {
   if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetupButton();
 }
 
+void ArenaRoomCallbacks::onDisconnected(std::string_view cause) {
+  world().log().info("disconnected from the realtime service ({}): leaving the match", cause);
+  if (ArenaManager* arena = ArenaManager::instan(world())) arena->SetupButton();
+}
+
 }  // namespace skirmish

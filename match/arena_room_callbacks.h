@@ -1,6 +1,7 @@
 #pragma once
-// The room callbacks of the arena: when the master client switches (the referee left),
-// every other client leaves the room too and gets the go-home button.
+// The room callbacks of the arena: when the master client switches (the referee left), or
+// the link to the service is lost (the arena never disconnects on purpose), the client
+// leaves the match and gets the go-home button.
 
 #include "platform/engine.h"
 #include "platform/realtime.h"
@@ -12,6 +13,7 @@ class ArenaRoomCallbacks : public Component, public RealtimeListener {
   void onEnable() override;
   void onDisable() override;
   void onMasterClientSwitched(const NetPlayer& newMaster) override;
+  void onDisconnected(std::string_view cause) override;
 };
 
 }  // namespace skirmish

@@ -1,15 +1,20 @@
 #include "apps/skirmish/sim_command.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <thread>
 
 #include "apps/skirmish/client_setup.h"
+#include "apps/skirmish/room_meeting.h"
 #include "frontend/run_state.h"
 #include "match/arena_manager.h"
 #include "match/hud.h"
 #include "match/match_roster.h"
+#include "platform/realtime/enet_transport.h"
 #include "platform/realtime/simulation.h"
 
 namespace skirmish {
@@ -19,14 +24,34 @@ namespace {
 // Seconds of match past the configured length that a run may take before it is a failure:
 // loading, countdown, time-outs.
 constexpr double kSlackSeconds = 120.0;
+// How long an online client waits for the room to fill, in real seconds.
+constexpr double kMeetSeconds = 60.0;
+constexpr double kMasterLingerSeconds = 10.0;
+
+bool online(const SimOptions& o) { return !o.rooms.empty(); }
+
+std::string onlineRefusal(const SimOptions& o) {
+  if (o.clientsGiven) return "--clients is refused with --rooms: one online client plays per process";
+  if (o.latencyMs != 0) return "--latency-ms is for the in-process hub; the network has its own";
+  if (o.room.empty()) return "--rooms needs --room NAME";
+  if (auto endpoint = parseEndpoint(o.rooms); !endpoint) return "--rooms: " + endpoint.error();
+  return {};
+}
 
 std::string refusal(const SimOptions& o) {
   if (!isGameMode(o.mode)) return "--mode must be 0..4";
-  if (o.clients < 1 || o.clients > 10) return "--clients must be 1..10";
-  if (o.mode == static_cast<int>(GameMode::RobotWaves) && o.clients > 5) {
+  if (online(o)) {
+    if (std::string why = onlineRefusal(o); !why.empty()) return why;
+  } else if (!o.room.empty()) {
+    return "--room needs --rooms HOST:PORT";
+  }
+  const int players = online(o) ? o.players : o.clients;
+  const std::string option = online(o) ? "--players" : "--clients";
+  if (players < 1 || players > 10) return option + " must be 1..10";
+  if (o.mode == static_cast<int>(GameMode::RobotWaves) && players > 5) {
     return "mode 2 takes at most 5 players: all humans play one team against the robots";
   }
-  if (o.mode == static_cast<int>(GameMode::Impostor) && o.clients > 1 && o.clients < 3) {
+  if (o.mode == static_cast<int>(GameMode::Impostor) && players > 1 && players < 3) {
     return "mode 4 needs at least 3 players in a room";
   }
   if (o.matchTime && *o.matchTime <= 0) return "--match-time must be positive";
@@ -61,6 +86,13 @@ bool ended(World& world) {
   return arena != nullptr && arena->endGame;
 }
 
+// The go-home button shows: the match ended, or it was left (the master or the server went).
+bool wentHome(World& world) {
+  const Hud* gui = Hud::instan(world);
+  const GameObject* button = gui != nullptr ? gui->goHomeButton.get() : nullptr;
+  return button != nullptr && button->activeSelf();
+}
+
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
@@ -75,6 +107,7 @@ nlohmann::json report(World& world) {
   w["battle_started_at"] = arena != nullptr ? arena->battleStartedAt() : -1.0;
   w["ended_at"] = arena != nullptr ? arena->endedAt() : -1.0;
   w["result"] = gui != nullptr ? gui->resultText() : "";
+  w["went_home"] = wentHome(world);
   w["team_scores"] = {roster != nullptr ? roster->GetTeamScore(kTeamRed) : 0,
                       roster != nullptr ? roster->GetTeamScore(kTeamBlue) : 0};
   w["coins"] = roster != nullptr ? static_cast<int>(roster->GetPlayerCharacter(me)) : 0;
@@ -97,33 +130,48 @@ nlohmann::json report(World& world) {
   return w;
 }
 
-int finish(const SimOptions& o, std::vector<World*> worlds, double simSeconds, double wallSeconds, std::int64_t frames,
-           std::ostream& out, std::ostream& err) {
-  nlohmann::json r;
+// The report of the worlds as they are now; `unfinished` counts those short of the end.
+struct Summary {
+  nlohmann::json json;
+  int unfinished = 0;
+  std::size_t clients = 0;
+  double simSeconds = 0.0;
+};
+
+Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, double simSeconds, double wallSeconds,
+                  std::int64_t frames) {
+  Summary s;
+  nlohmann::json& r = s.json;
   r["mode"] = o.mode;
   r["seed"] = o.seed;
-  r["clients"] = o.clients;
+  r["clients"] = online(o) ? o.players : o.clients;
+  if (online(o)) r["room"] = o.room;
   r["sim_seconds"] = simSeconds;
   r["wall_seconds"] = wallSeconds;
   r["frames"] = frames;
   r["worlds"] = nlohmann::json::array();
-  int unfinished = 0;
   for (World* w : worlds) {
     r["worlds"].push_back(report(*w));
-    if (!ended(*w)) ++unfinished;
+    if (!ended(*w)) ++s.unfinished;
   }
+  s.clients = worlds.size();
+  s.simSeconds = simSeconds;
+  return s;
+}
+
+int finish(const SimOptions& o, const Summary& s, std::ostream& out, std::ostream& err) {
   if (o.json) {
-    out << r.dump() << "\n";
+    out << s.json.dump() << "\n";
   } else {
-    for (const auto& w : r["worlds"]) {
+    for (const auto& w : s.json["worlds"]) {
       out << "actor " << w["actor"] << (w["master"].get<bool>() ? " (master)" : "") << ": started at "
           << w["battle_started_at"] << " s, ended at " << w["ended_at"] << " s, " << w["result"].get<std::string>()
           << ", coins " << w["coins"] << "\n";
     }
   }
-  if (unfinished > 0) {
-    err << "skirmish sim: " << unfinished << " of " << worlds.size()
-        << " clients did not reach the end of the match in " << simSeconds << " s\n";
+  if (s.unfinished > 0) {
+    err << "skirmish sim: " << s.unfinished << " of " << s.clients << " clients did not reach the end of the match in "
+        << s.simSeconds << " s\n";
     return 1;
   }
   return 0;
@@ -146,7 +194,7 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
   }
   world->runUntil([&] { return ended(*world); }, matchLength(*world, o) + kSlackSeconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return finish(o, {world.get()}, world->time().unscaledTime, wall, world->time().frameCount, out, err);
+  return finish(o, summarize(o, {world.get()}, world->time().unscaledTime, wall, world->time().frameCount), out, err);
 }
 
 int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
@@ -198,7 +246,86 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
       },
       limit);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return finish(o, worlds, sim.world(0).time().unscaledTime, wall, sim.world(0).time().frameCount, out, err);
+  return finish(o, summarize(o, worlds, sim.world(0).time().unscaledTime, wall, sim.world(0).time().frameCount), out,
+                err);
+}
+
+// Steps the world on the real clock at 60 frames a second until the condition holds or
+// `maxSeconds` passed; true if it held.
+bool runRealTime(World& world, const std::function<bool()>& condition, double maxSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
+  auto last = Clock::now();
+  while (!condition()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_until(last + frame);
+    const auto now = Clock::now();
+    // A stall is not replayed at once: the game would see one huge frame.
+    world.step(std::min(std::chrono::duration<double>(now - last).count(), 0.1));
+    last = now;
+  }
+  return true;
+}
+
+std::unique_ptr<World> makeOnlineWorld(const SimOptions& o) {
+  const auto pid = static_cast<std::uint64_t>(getpid());
+  WorldOptions options;
+  options.name = "player" + std::to_string(pid);
+  options.seed = o.seed * 1000003 + pid;
+  options.registry = clientRegistry();
+  options.clock = std::make_unique<RealClock>();
+  auto world = std::make_unique<World>(std::move(options));
+  RealtimeSettings settings;
+  settings.nickname = world->name();
+  EnetClientOptions link;
+  link.server = parseEndpoint(o.rooms).value();
+  auto& net = RealtimeClient::addTo(*world, std::make_unique<EnetClientTransport>(std::move(link)), settings);
+  net.setAutomaticallySyncScene(true);
+  addClientSystems(*world);
+  return world;
+}
+
+int runOnline(const SimOptions& o, std::ostream& out, std::ostream& err) {
+  auto world = makeOnlineWorld(o);
+  if (Status s = addBackend(*world, o); !s) {
+    err << "skirmish sim: " << s.error() << "\n";
+    return 2;
+  }
+  RealtimeClient& net = *world->system<RealtimeClient>();
+  bool loadArena = false;
+  RoomMeeting meeting(net, o.room, o.players, [&](const std::vector<int>& actors) {
+    prepareMatch(*world, o, actors);
+    loadArena = net.isMasterClient();
+  });
+  if (Status s = meeting.start(); !s) {
+    err << "skirmish sim: " << s.error() << "\n";
+    return 1;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const bool met = runRealTime(
+      *world, [&] { return meeting.ready() || !meeting.problem().empty(); }, kMeetSeconds);
+  if (!meeting.problem().empty() || !met) {
+    err << "skirmish sim: "
+        << (met ? meeting.problem()
+                : "room '" + o.room + "' did not hold " + std::to_string(o.players) + " players within 60 s")
+        << "\n";
+    return 1;
+  }
+  // The master loads the arena; the others follow its scene.
+  if (loadArena) net.loadLevel(arenaSceneIndex(static_cast<GameMode>(o.mode)));
+  runRealTime(
+      *world, [&] { return ended(*world) || wentHome(*world); }, matchLength(*world, o) + kSlackSeconds);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // The report is of the match's end; then the master stays until the others have seen the
+  // end too, as its leaving would send them home.
+  const Summary summary = summarize(o, {world.get()}, world->time().unscaledTime, wall, world->time().frameCount);
+  if (ended(*world) && net.isMasterClient()) {
+    runRealTime(
+        *world, [&] { return net.roomPlayerCount() <= 1; }, kMasterLingerSeconds);
+  }
+  return finish(o, summary, out, err);
 }
 
 }  // namespace
@@ -208,6 +335,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     err << "skirmish sim: " << why << "\n";
     return 2;
   }
+  if (online(o)) return runOnline(o, out, err);
   return o.clients == 1 ? runOffline(o, out, err) : runRoom(o, out, err);
 }
 
@@ -216,15 +344,22 @@ void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend) 
   auto matchTime = std::make_shared<int>(0);
   CLI::App* sim = root.add_subcommand("sim", "run whole headless matches and report them");
   sim->add_option("--mode", options->mode, "game mode 0..4")->capture_default_str();
-  sim->add_option("--clients", options->clients, "1: the offline quick battle; 2..10: a room on the in-process hub")
-      ->capture_default_str();
+  auto* clients =
+      sim->add_option("--clients", options->clients, "1: the offline quick battle; 2..10: a room on the in-process hub")
+          ->capture_default_str();
   sim->add_option("--seed", options->seed, "seed of the worlds' random sources")->capture_default_str();
   auto* mt = sim->add_option("--match-time", *matchTime, "match length in seconds (default: the configuration's)");
   sim->add_option("--latency-ms", options->latencyMs, "one-way latency of every link")->capture_default_str();
   sim->add_flag("--json", options->json, "print one JSON object");
-  sim->callback([options, matchTime, mt, &exitCode, &backend] {
+  sim->add_option("--rooms", options->rooms,
+                  "HOST:PORT of a room server: this process plays one online client on the real clock");
+  sim->add_option("--room", options->room, "with --rooms: the room to join, created when missing");
+  sim->add_option("--players", options->players, "with --rooms: players the room waits for (60 s at most)")
+      ->capture_default_str();
+  sim->callback([options, matchTime, mt, clients, &exitCode, &backend] {
     if (mt->count() > 0) options->matchTime = *matchTime;
     options->backend = backend;
+    options->clientsGiven = clients->count() > 0;
     exitCode = runSim(*options, std::cout, std::cerr);
   });
 }

@@ -1,10 +1,12 @@
 #pragma once
-// `skirmish sim`: whole headless matches of one offline client or a room of clients on
-// the in-process hub, with a JSON report of each client's match.
+// `skirmish sim`: whole headless matches of one offline client, a room of clients on the
+// in-process hub, or one online client of a room on a room server, with a JSON report of
+// each client's match.
 
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "apps/skirmish/client_backend.h"
 
@@ -22,6 +24,12 @@ struct SimOptions {
   int latencyMs = 0;
   bool json = false;
   BackendChoice backend;
+  // Online: one client of this process plays on the room server at `rooms` (HOST:PORT) in
+  // room `room`, which it creates when missing, once `players` clients are in.
+  std::string rooms;
+  std::string room;
+  int players = 2;
+  bool clientsGiven = false;  // --clients was on the command line (refused with --rooms)
 };
 
 // 0 when every client reached the end of its match.

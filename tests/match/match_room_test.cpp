@@ -103,6 +103,19 @@ TEST_F(MatchRoomTest, TheMasterLeavingSendsEveryoneHome) {
   }
 }
 
+TEST_F(MatchRoomTest, ALostLinkSendsThatClientHomeAndTheOthersPlayOn) {
+  begin();
+  ASSERT_TRUE(room->sim().runUntil([&] { return arena(1).startedGame; }, 60.0));
+  room->sim().hub().breakLink(room->sim().link(1));
+  room->sim().runFor(2.0);
+  EXPECT_FALSE(room->sim().client(1).isConnected());
+  EXPECT_TRUE(ui::shown(room->world(1), "GoHomeButton"));
+  for (int i : {0, 2}) {
+    EXPECT_TRUE(room->sim().client(i).inRoom()) << i;
+    EXPECT_FALSE(ui::shown(room->world(i), "GoHomeButton")) << i;
+  }
+}
+
 TEST_F(MatchRoomTest, ALateClientHearsEveryEarlierLoadedNotice) {
   RoomMatchOptions o;
   o.clients = 2;
