@@ -8,7 +8,7 @@ enet_uint32 milliseconds(double seconds) { return static_cast<enet_uint32>(secon
 }  // namespace
 
 EnetClientTransport::EnetClientTransport(EnetClientOptions options, std::shared_ptr<EnetClientHost> host)
-    : options_(std::move(options)), host_(std::move(host)) {}
+    : options_(std::move(options)), host_(std::move(host)), ownsHost_(host_ == nullptr) {}
 
 EnetClientTransport::~EnetClientTransport() { close(); }
 
@@ -80,7 +80,7 @@ void EnetClientTransport::sendNow(std::span<const std::uint8_t> request) {
 
 void EnetClientTransport::poll(const EventHandler& onEvent) {
   if (host_ == nullptr) return;
-  host_->service();
+  if (ownsHost_) host_->service();
   if (state_ == State::Connecting && std::chrono::steady_clock::now() >= connectBy_) {
     enet_peer_reset(peer_);
     detach();
@@ -93,7 +93,7 @@ void EnetClientTransport::poll(const EventHandler& onEvent) {
   }
   delivering_.clear();
   // What the handlers sent leaves now, not a frame later.
-  if (state_ == State::Up) host_->flush();
+  if (ownsHost_ && state_ == State::Up) host_->flush();
 }
 
 void EnetClientTransport::linkUp() {

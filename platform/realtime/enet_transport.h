@@ -8,7 +8,9 @@
 // once; requests sent before the link is up wait in order and leave when it is. A connect
 // not answered within `connectTimeoutSeconds`, or a server silent for
 // `peerTimeoutSeconds`, ends the link: `isOpen()` turns false and the client reports the
-// disconnect. Nothing moves between calls: `poll` (once a frame) sends and receives.
+// disconnect. Nothing moves between calls: `poll` (once a frame) sends and receives. On a
+// host shared with other transports the host's owner calls `EnetClientHost::service` (once
+// for all its links) and each `poll` hands out what arrived for its link.
 // ENet carries no encryption.
 
 #include <chrono>
@@ -31,8 +33,8 @@ struct EnetClientOptions {
 
 class EnetClientTransport final : public ClientTransport {
  public:
-  // `host` may be shared with other transports (each keeps it alive); null: the transport
-  // makes its own at `open`.
+  // `host` may be shared with other transports (each keeps it alive; its owner services
+  // it); null: the transport makes its own at `open` and services it in `poll`.
   explicit EnetClientTransport(EnetClientOptions options, std::shared_ptr<EnetClientHost> host = nullptr);
   ~EnetClientTransport() override;
   EnetClientTransport(const EnetClientTransport&) = delete;
@@ -62,6 +64,7 @@ class EnetClientTransport final : public ClientTransport {
 
   EnetClientOptions options_;
   std::shared_ptr<EnetClientHost> host_;
+  bool ownsHost_;
   ENetPeer* peer_ = nullptr;
   State state_ = State::Closed;
   std::chrono::steady_clock::time_point connectBy_;

@@ -430,6 +430,50 @@ TEST_F(Connection, RegionsAndDisconnects) {
   EXPECT_TRUE(client(0).currentRegion().empty());
 }
 
+// Keeps what the client sends; answers nothing.
+class SentRecorder final : public ClientTransport {
+ public:
+  explicit SentRecorder(std::vector<std::vector<std::uint8_t>>& sent) : sent_(sent) {}
+  Status open(std::string_view) override {
+    open_ = true;
+    return Status::success();
+  }
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  std::string bestRegion() const override { return "eu"; }
+  void send(std::span<const std::uint8_t> request) override { sent_.emplace_back(request.begin(), request.end()); }
+  void poll(const EventHandler&) override {}
+
+ private:
+  std::vector<std::vector<std::uint8_t>>& sent_;
+  bool open_ = false;
+};
+
+TEST(ConnectRequest, CarriesTheAccountIdOrARandomOneButNeverTheDeviceId) {
+  std::vector<std::string> randomIds;
+  for (const std::string given : {"", "", "account-7"}) {
+    SCOPED_TRACE("user id '" + given + "'");
+    World world;
+    std::vector<std::vector<std::uint8_t>> sent;
+    RealtimeSettings settings;
+    settings.userId = given;
+    RealtimeClient& net = RealtimeClient::addTo(world, std::make_unique<SentRecorder>(sent), settings);
+    ASSERT_TRUE(net.connectToRegion("eu"));
+    ASSERT_EQ(sent.size(), 1u);
+    Request connect;
+    ASSERT_TRUE(decodeRequest(sent[0], connect));
+    EXPECT_EQ(connect.type, RequestType::Connect);
+    EXPECT_NE(connect.userId, world.deviceId());
+    if (given.empty()) {
+      EXPECT_EQ(connect.userId.size(), 36u);
+      randomIds.emplace_back(connect.userId);
+    } else {
+      EXPECT_EQ(connect.userId, given);
+    }
+  }
+  EXPECT_NE(randomIds[0], randomIds[1]);
+}
+
 class Offline : public RoomFixture {};
 
 TEST_F(Offline, OneLocalRoomWhereAllAndAllBufferedComeBack) {

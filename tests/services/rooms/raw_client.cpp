@@ -6,8 +6,8 @@
 
 namespace skirmish::test {
 
-RawClient::RawClient(int port, std::shared_ptr<EnetClientHost> host)
-    : transport_(EnetClientOptions{.server = {"127.0.0.1", static_cast<std::uint16_t>(port)}}, std::move(host)) {}
+RawClient::RawClient(int port)
+    : transport_(EnetClientOptions{.server = {"127.0.0.1", static_cast<std::uint16_t>(port)}}) {}
 
 void RawClient::send(const Request& request) {
   if (encodeRequest(request, bytes_)) transport_.send(bytes_);

@@ -24,7 +24,7 @@ struct ReceivedEvent {
 
 class RawClient {
  public:
-  explicit RawClient(int port, std::shared_ptr<EnetClientHost> host = nullptr);
+  explicit RawClient(int port);
 
   Status open(std::string_view region = "eu") { return transport_.open(region); }
   void send(const Request& request);
