@@ -1,8 +1,9 @@
 // Relay deliveries over real sockets: `skirmish-rooms` in its own process on loopback, and
 // this process as the load generator, speaking the room protocol over EnetClientTransport
-// with a hundred links on each ENet host. Rooms of 10 clients each send one
-// RPC_MomentAnimator per client at 60 Hz (the send time rides in the message, read back on
-// this process's one clock) for 10 s. Offered load: rooms x 10 x 9 deliveries x 60 a second.
+// with a hundred links on each ENet host and the rooms shared among a few threads (so the
+// generator is not what limits). Rooms of 10 clients each send one RPC_MomentAnimator per
+// client at 60 Hz (the send time rides in the message, read back on this process's one
+// steady clock) for 10 s. Offered load: rooms x 10 x 9 deliveries x 60 a second.
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,10 +76,11 @@ class ServerProcess {
   pid_t pid_ = -1;
 };
 
-class NetworkLoad {
+// The rooms [first, first + count) and their clients, driven by one thread.
+class LoadWorker {
  public:
-  NetworkLoad(int rooms, int port) : start_(Clock::now()) {
-    const std::size_t clients = static_cast<std::size_t>(rooms * kPlayersPerRoom);
+  LoadWorker(int first, int count, int port, Clock::time_point epoch) : start_(epoch), firstRoom_(first) {
+    const std::size_t clients = static_cast<std::size_t>(count * kPlayersPerRoom);
     for (std::size_t i = 0; i < clients; ++i) {
       if (i % kLinksPerHost == 0) hosts_.push_back(EnetClientHost::create(kLinksPerHost).value());
       EnetClientOptions options;
@@ -89,7 +92,7 @@ class NetworkLoad {
     }
     for (std::size_t i = 0; i < clients; ++i) {
       request_ = {};
-      request_.roomName = roomName_ = "room" + std::to_string(i / kPlayersPerRoom);
+      request_.roomName = roomName_ = roomOf(i);
       request_.maxPlayers = kPlayersPerRoom;
       // The first of each room creates it; the others join once it exists.
       request_.type = i % kPlayersPerRoom == 0 ? RequestType::CreateRoom : RequestType::JoinRoom;
@@ -99,7 +102,7 @@ class NetworkLoad {
     pumpUntil([&] { return joinedCount() == clients / kPlayersPerRoom; }, 20.0);
     for (std::size_t i = 0; i < clients; ++i) {
       if (i % kPlayersPerRoom == 0) continue;
-      request_.roomName = roomName_ = "room" + std::to_string(i / kPlayersPerRoom);
+      request_.roomName = roomName_ = roomOf(i);
       request_.type = RequestType::JoinRoom;
       send(*links_[i]);
     }
@@ -113,13 +116,13 @@ class NetworkLoad {
 
   bool ready() const { return ready_; }
 
-  // Sends at 60 Hz and reads continuously for `seconds`.
-  void measure(double seconds) {
+  // From `begin`, sends at 60 Hz and reads continuously for `seconds`.
+  void measure(Clock::time_point begin, double seconds) {
     latencies_.clear();
     latencies_.reserve(static_cast<std::size_t>(seconds * kSendHz) * links_.size() * (kPlayersPerRoom - 1));
     delivered_ = 0;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kSendHz));
-    const auto begin = Clock::now();
+    std::this_thread::sleep_until(begin);
     const auto end = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto next = begin;
     counting_ = true;
@@ -131,23 +134,18 @@ class NetworkLoad {
       pump();
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    counting_ = false;
     // What is still on its way after the last frame counts too.
     pumpUntil([] { return false; }, 0.2);
-    elapsed_ = std::chrono::duration<double>(Clock::now() - begin).count();
+    counting_ = false;
   }
 
-  double elapsed() const { return elapsed_; }
   std::int64_t delivered() const { return delivered_; }
-  double offeredPerSecond() const { return static_cast<double>(links_.size()) * (kPlayersPerRoom - 1) * kSendHz; }
-  double percentile(double p) {
-    if (latencies_.empty()) return 0.0;
-    const auto at = latencies_.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(latencies_.size() - 1));
-    std::nth_element(latencies_.begin(), at, latencies_.end());
-    return static_cast<double>(*at);
-  }
+  const std::vector<std::int32_t>& latencies() const { return latencies_; }
 
  private:
+  std::string roomOf(std::size_t client) const {
+    return "room" + std::to_string(firstRoom_ + static_cast<int>(client / kPlayersPerRoom));
+  }
   std::int32_t nowUs() const {
     return static_cast<std::int32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
@@ -189,6 +187,7 @@ class NetworkLoad {
   std::size_t joinedCount() const { return static_cast<std::size_t>(std::count(joined_.begin(), joined_.end(), true)); }
 
   Clock::time_point start_;
+  int firstRoom_;
   std::vector<std::shared_ptr<EnetClientHost>> hosts_;
   std::vector<std::unique_ptr<EnetClientTransport>> links_;
   std::vector<bool> joined_;
@@ -200,7 +199,58 @@ class NetworkLoad {
   std::int64_t delivered_ = 0;
   bool counting_ = false;
   bool ready_ = false;
-  double elapsed_ = 0.0;
+};
+
+// Rooms shared among up to four threads; every figure is taken over all of them.
+class NetworkLoad {
+ public:
+  NetworkLoad(int rooms, int port) : rooms_(rooms) {
+    const int threads = std::min(rooms, kThreads);
+    const auto epoch = Clock::now();
+    workers_.resize(static_cast<std::size_t>(threads));
+    inParallel([&](std::size_t t) {
+      const int first = rooms * static_cast<int>(t) / threads;
+      const int last = rooms * static_cast<int>(t + 1) / threads;
+      workers_[t] = std::make_unique<LoadWorker>(first, last - first, port, epoch);
+    });
+  }
+
+  bool ready() const {
+    return std::all_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->ready(); });
+  }
+  void measure(double seconds) {
+    seconds_ = seconds;
+    const auto begin = Clock::now() + std::chrono::milliseconds(50);
+    inParallel([&](std::size_t t) { workers_[t]->measure(begin, seconds); });
+  }
+  // Over the sending window: what arrived in its wake counts towards it.
+  double deliveriesPerSecond() const {
+    std::int64_t n = 0;
+    for (const auto& w : workers_) n += w->delivered();
+    return static_cast<double>(n) / seconds_;
+  }
+  double offeredPerSecond() const { return rooms_ * kPlayersPerRoom * (kPlayersPerRoom - 1) * kSendHz; }
+  double percentile(double p) const {
+    std::vector<std::int32_t> all;
+    for (const auto& w : workers_) all.insert(all.end(), w->latencies().begin(), w->latencies().end());
+    if (all.empty()) return 0.0;
+    const auto at = all.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(all.size() - 1));
+    std::nth_element(all.begin(), at, all.end());
+    return static_cast<double>(*at);
+  }
+
+ private:
+  static constexpr int kThreads = 4;
+  template <class F>
+  void inParallel(F&& job) {
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < workers_.size(); ++t) threads.emplace_back(job, t);
+    for (auto& t : threads) t.join();
+  }
+
+  int rooms_;
+  std::vector<std::unique_ptr<LoadWorker>> workers_;
+  double seconds_ = 1.0;
 };
 
 void BM_NetworkDeliveries(benchmark::State& state) {
@@ -212,7 +262,7 @@ void BM_NetworkDeliveries(benchmark::State& state) {
   NetworkLoad load(rooms, port);
   if (!load.ready()) return state.SkipWithError("the clients did not all get into their rooms");
   for (auto _ : state) load.measure(kMeasureSeconds);
-  const double rate = static_cast<double>(load.delivered()) / load.elapsed();
+  const double rate = load.deliveriesPerSecond();
   state.counters["deliveries_per_second"] = rate;
   state.counters["offered_per_second"] = load.offeredPerSecond();
   state.counters["achieved_ratio"] = rate / load.offeredPerSecond();

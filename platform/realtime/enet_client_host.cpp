@@ -9,7 +9,7 @@ Result<std::shared_ptr<EnetClientHost>> EnetClientHost::create(std::size_t maxLi
   ENetHost* host = enet_host_create(nullptr, maxLinks, kEnetChannels, 0, 0);
   if (host == nullptr) return Result<std::shared_ptr<EnetClientHost>>::failure("cannot open a network socket");
   // Nothing a room server sends is larger; ENet's default would assemble 32 MiB.
-  host->maximumPacketSize = WireLimits::kMaxEventBytes;
+  host->maximumPacketSize = kMaxBundleBytes;
   return std::shared_ptr<EnetClientHost>(new EnetClientHost(host));
 }
 

@@ -48,20 +48,60 @@ std::string formatAddress(const ENetAddress& address) {
   return std::string(ip) + ":" + std::to_string(address.port);
 }
 
-namespace {
-// A sync longer than a datagram goes in unreliable fragments too: one lost fragment loses
-// it, as one lost datagram would.
-constexpr EnetRoute kSyncRoute{1, ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT};
-}  // namespace
-
 EnetRoute routeRequest(std::span<const std::uint8_t> request) {
-  if (!request.empty() && request[0] == static_cast<std::uint8_t>(RequestType::Sync)) return kSyncRoute;
-  return {};
+  const bool sync = !request.empty() && request[0] == static_cast<std::uint8_t>(RequestType::Sync);
+  return kEnetRoutes[sync ? 1 : 0];
 }
 
 EnetRoute routeEvent(std::span<const std::uint8_t> event) {
-  if (!event.empty() && event[0] == static_cast<std::uint8_t>(EventType::Sync)) return kSyncRoute;
-  return {};
+  const bool sync = !event.empty() && event[0] == static_cast<std::uint8_t>(EventType::Sync);
+  return kEnetRoutes[sync ? 1 : 0];
+}
+
+namespace {
+std::size_t lengthBytes(std::size_t n) { return n < 0x80 ? 1 : n < 0x4000 ? 2 : 3; }
+
+// One event's length and the bytes it spans, or nothing when the bundle ends short.
+bool nextInBundle(std::span<const std::uint8_t> bundle, std::size_t& at, std::span<const std::uint8_t>& event) {
+  std::size_t length = 0;
+  for (int shift = 0; shift <= 14; shift += 7) {
+    if (at >= bundle.size()) return false;
+    const std::uint8_t b = bundle[at++];
+    length |= static_cast<std::size_t>(b & 0x7f) << shift;
+    if ((b & 0x80) == 0) {
+      if (length == 0 || length > WireLimits::kMaxEventBytes || length > bundle.size() - at) return false;
+      event = bundle.subspan(at, length);
+      at += length;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool appendToBundle(std::vector<std::uint8_t>& bundle, std::span<const std::uint8_t> event) {
+  if (bundle.size() + lengthBytes(event.size()) + event.size() > kMaxBundleBytes) return false;
+  std::size_t n = event.size();
+  while (n >= 0x80) {
+    bundle.push_back(static_cast<std::uint8_t>(n | 0x80));
+    n >>= 7;
+  }
+  bundle.push_back(static_cast<std::uint8_t>(n));
+  bundle.insert(bundle.end(), event.begin(), event.end());
+  return true;
+}
+
+bool forEachInBundle(std::span<const std::uint8_t> bundle,
+                     const std::function<void(std::span<const std::uint8_t> event)>& each) {
+  std::span<const std::uint8_t> event;
+  for (std::size_t at = 0; at < bundle.size();) {
+    if (!nextInBundle(bundle, at, event)) return false;
+  }
+  for (std::size_t at = 0; at < bundle.size();) {
+    (void)nextInBundle(bundle, at, event);
+    each(event);
+  }
+  return true;
 }
 
 int regionIndex(std::string_view code) {

@@ -8,9 +8,11 @@
 #include <enet/enet.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "platform/realtime/protocol.h"
@@ -32,14 +34,28 @@ Result<ENetAddress> resolveEndpoint(const EnetEndpoint& endpoint);
 std::string formatAddress(const ENetAddress& address);
 
 // Channel 0 is reliable and ordered (every request and event but position sync); channel
-// 1 carries position sync unreliable and sequenced: a late position is worth nothing.
+// 1 carries position sync unreliable and sequenced: a late position is worth nothing (one
+// longer than a datagram goes in unreliable fragments: one lost fragment loses it).
 inline constexpr std::size_t kEnetChannels = 2;
 struct EnetRoute {
   std::uint8_t channel = 0;
   std::uint32_t flags = ENET_PACKET_FLAG_RELIABLE;
 };
+inline constexpr EnetRoute kEnetRoutes[kEnetChannels] = {{0, ENET_PACKET_FLAG_RELIABLE},
+                                                         {1, ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT}};
 EnetRoute routeRequest(std::span<const std::uint8_t> request);
 EnetRoute routeEvent(std::span<const std::uint8_t> event);
+
+// The server sends the events a step produced for one peer as one ENet packet per channel:
+// each event as its length (LEB128) and its bytes. ENet's cost is per packet, not per byte.
+inline constexpr std::size_t kMaxBundleBytes = WireLimits::kMaxEventBytes + 8;
+// Appends `event` to `bundle`; false (and nothing appended) when the bundle would outgrow
+// kMaxBundleBytes: send it first.
+bool appendToBundle(std::vector<std::uint8_t>& bundle, std::span<const std::uint8_t> event);
+// Checks every length against the bytes that arrived, then hands each event to `each`.
+// False, and nothing handed out, when the bundle is malformed.
+bool forEachInBundle(std::span<const std::uint8_t> bundle,
+                     const std::function<void(std::span<const std::uint8_t> event)>& each);
 
 // The connect's 32-bit data: the region's index in kRegionCodes; -1 when `code` is none.
 int regionIndex(std::string_view code);

@@ -105,8 +105,10 @@ void EnetClientTransport::linkUp() {
   }
 }
 
-void EnetClientTransport::received(std::span<const std::uint8_t> event) {
-  if (state_ == State::Up) inbox_.push(event, 0.0);
+void EnetClientTransport::received(std::span<const std::uint8_t> bundle) {
+  if (state_ != State::Up) return;
+  // A malformed bundle is dropped whole; the server never sends one.
+  (void)forEachInBundle(bundle, [this](std::span<const std::uint8_t> event) { inbox_.push(event, 0.0); });
 }
 
 void EnetClientTransport::linkLost() { detach(); }

@@ -57,7 +57,7 @@ class EnetClientTransport final : public ClientTransport {
   enum class State { Closed, Connecting, Up, Lost };
 
   void linkUp();
-  void received(std::span<const std::uint8_t> event);
+  void received(std::span<const std::uint8_t> bundle);
   void linkLost();
   void sendNow(std::span<const std::uint8_t> request);
   void detach();

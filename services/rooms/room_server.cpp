@@ -45,6 +45,11 @@ double RoomServer::now() const {
 void RoomServer::step(int timeoutMs) {
   ENetEvent event;
   int wait = timeoutMs;
+  if (!pending_.empty()) {
+    const auto due =
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextSend_ - std::chrono::steady_clock::now());
+    wait = std::clamp(static_cast<int>(due.count()), 0, timeoutMs);
+  }
   // Each round reads what the socket holds (ENet reads a bounded number of datagrams per
   // call); what that queued is drained without another read.
   for (int round = 0; round < 64 && enet_host_service(host_, &event, wait) > 0; ++round) {
@@ -56,6 +61,12 @@ void RoomServer::step(int timeoutMs) {
   const double t = now();
   for (auto& service : services_) {
     if (service) service->expire(t);
+  }
+  // Bundles leave at a cadence: each send is a datagram and a system call per peer, and a
+  // step may handle a single datagram.
+  if (const auto t = std::chrono::steady_clock::now(); t >= nextSend_) {
+    sendBundles();
+    nextSend_ = t + kSendInterval;
   }
   enet_host_flush(host_);
 }
@@ -103,6 +114,10 @@ void RoomServer::connected(ENetPeer& peer, enet_uint32 data) {
   }
   const auto timeout = static_cast<enet_uint32>(settings_.peerTimeoutMs);
   enet_peer_timeout(&peer, 0, timeout, timeout);
+  // ENet's throttle shrinks a peer's window of reliable data in flight when its round trip
+  // wavers; under load that stalls the ordered stream, the backlog makes every send slower
+  // and the server falls behind for good. Rates are bounded per connection instead.
+  enet_peer_throttle_configure(&peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
   const ConnectionId id = idOf(peer);
   links_[id - 1] = Link{&peer, service, 0, {}, kNoActor};
   service->open(id, now());
@@ -142,18 +157,41 @@ void RoomServer::deliver(ConnectionId to, std::span<const std::uint8_t> event) {
   Link& link = links_[to - 1];
   if (link.peer == nullptr) return;
   note(link, event);
-  const EnetRoute route = routeEvent(event);
-  ENetPacket* packet = enet_packet_create(event.data(), event.size(), route.flags);
-  if (packet == nullptr) return;
-  // The host's size bound guards what arrives; events may be larger than requests.
-  host_->maximumPacketSize = WireLimits::kMaxEventBytes;
-  const int sent = enet_peer_send(link.peer, route.channel, packet);
-  host_->maximumPacketSize = WireLimits::kMaxRequestBytes;
-  if (sent != 0) {
-    enet_packet_destroy(packet);
-    return;
+  const std::uint8_t channel = routeEvent(event).channel;
+  if (!appendToBundle(link.bundles[channel], event)) {
+    sendBundle(link, channel);
+    (void)appendToBundle(link.bundles[channel], event);
+  }
+  if (!link.pending) {
+    link.pending = true;
+    pending_.push_back(to);
   }
   ++counters_.eventsOut;
+}
+
+void RoomServer::sendBundles() {
+  for (ConnectionId id : pending_) {
+    Link& link = links_[id - 1];
+    link.pending = false;
+    for (std::uint8_t channel = 0; channel < kEnetChannels; ++channel) sendBundle(link, channel);
+  }
+  pending_.clear();
+}
+
+void RoomServer::sendBundle(Link& link, std::uint8_t channel) {
+  std::vector<std::uint8_t>& bundle = link.bundles[channel];
+  if (bundle.empty()) return;
+  ENetPacket* packet = enet_packet_create(bundle.data(), bundle.size(), kEnetRoutes[channel].flags);
+  bundle.clear();
+  if (packet == nullptr || link.peer == nullptr) {
+    if (packet != nullptr) enet_packet_destroy(packet);
+    return;
+  }
+  // The host's size bound guards what arrives; what it sends may be larger.
+  host_->maximumPacketSize = kMaxBundleBytes;
+  const int sent = enet_peer_send(link.peer, channel, packet);
+  host_->maximumPacketSize = WireLimits::kMaxRequestBytes;
+  if (sent != 0) enet_packet_destroy(packet);
 }
 
 void RoomServer::note(Link& link, std::span<const std::uint8_t> event) {

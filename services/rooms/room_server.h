@@ -59,6 +59,9 @@ class RoomServer final : private EventSink {
     std::uint8_t entering = 0;  // the type of the last create or join asked
     std::string room;           // for the log
     ActorNumber actor = kNoActor;
+    // The events of this step, one bundle per channel, sent at its end.
+    std::vector<std::uint8_t> bundles[kEnetChannels];
+    bool pending = false;
   };
 
   RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlog::logger> log, ENetHost* host);
@@ -67,18 +70,24 @@ class RoomServer final : private EventSink {
   void received(ENetPeer& peer, const ENetPacket& packet);
   void disconnected(ENetPeer& peer);
   void deliver(ConnectionId to, std::span<const std::uint8_t> event) override;
+  void sendBundle(Link& link, std::uint8_t channel);
+  void sendBundles();
   void note(Link& link, std::span<const std::uint8_t> event);
   RoomService* serviceFor(enet_uint32 regionData);
   double now() const;
   static ConnectionId idOf(const ENetPeer& peer) { return peer.incomingPeerID + 1; }
+
+  static constexpr std::chrono::microseconds kSendInterval{2000};
 
   RoomServerSettings settings_;
   std::shared_ptr<spdlog::logger> log_;
   ENetHost* host_;
   std::chrono::steady_clock::time_point started_;
   bool stopping_ = false;
+  std::chrono::steady_clock::time_point nextSend_{};
   std::vector<std::unique_ptr<RoomService>> services_;  // by region index; made on first use
   std::vector<Link> links_;                             // by connection id - 1
+  std::vector<ConnectionId> pending_;                   // links with events to send
   RoomServerCounters counters_;
   Event event_;
 };

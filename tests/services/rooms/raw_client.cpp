@@ -124,8 +124,10 @@ void BarePeer::poll() {
   while (host_ != nullptr && enet_host_service(host_, &e, 0) > 0) {
     if (e.type == ENET_EVENT_TYPE_CONNECT) up_ = true;
     if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
-    EventType type;
-    if (peekEventType({e.packet->data, e.packet->dataLength}, type)) received_.push_back(type);
+    (void)forEachInBundle({e.packet->data, e.packet->dataLength}, [this](std::span<const std::uint8_t> event) {
+      EventType type;
+      if (peekEventType(event, type)) received_.push_back(type);
+    });
     enet_packet_destroy(e.packet);
   }
 }
