@@ -1,7 +1,5 @@
 #include "platform/realtime/enet_transport.h"
 
-#include "platform/realtime/regions.h"
-
 namespace skirmish {
 namespace {
 enet_uint32 milliseconds(double seconds) { return static_cast<enet_uint32>(seconds * 1000.0 + 0.5); }

@@ -30,11 +30,7 @@ RoomServer::RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlo
       services_(kRegionCodes.size()),
       links_(static_cast<std::size_t>(settings.peers)) {}
 
-RoomServer::~RoomServer() {
-  // The services may still deliver while they go (nothing does today): drop them first.
-  services_.clear();
-  enet_host_destroy(host_);
-}
+RoomServer::~RoomServer() { enet_host_destroy(host_); }
 
 const ENetAddress& RoomServer::address() const { return host_->address; }
 
@@ -51,8 +47,9 @@ void RoomServer::step(int timeoutMs) {
     wait = std::clamp(static_cast<int>(due.count()), 0, timeoutMs);
   }
   // Each round reads what the socket holds (ENet reads a bounded number of datagrams per
-  // call); what that queued is drained without another read.
-  for (int round = 0; round < 64 && enet_host_service(host_, &event, wait) > 0; ++round) {
+  // call); what that queued is drained without another read. The bound keeps a flood from
+  // holding back expiries and sends.
+  for (int round = 0; round < kReadRounds && enet_host_service(host_, &event, wait) > 0; ++round) {
     wait = 0;
     do {
       handle(event);
@@ -64,9 +61,9 @@ void RoomServer::step(int timeoutMs) {
   }
   // Bundles leave at a cadence: each send is a datagram and a system call per peer, and a
   // step may handle a single datagram.
-  if (const auto t = std::chrono::steady_clock::now(); t >= nextSend_) {
+  if (const auto sentAt = std::chrono::steady_clock::now(); sentAt >= nextSend_) {
     sendBundles();
-    nextSend_ = t + kSendInterval;
+    nextSend_ = sentAt + kSendInterval;
   }
   enet_host_flush(host_);
 }
@@ -116,7 +113,8 @@ void RoomServer::connected(ENetPeer& peer, enet_uint32 data) {
   enet_peer_timeout(&peer, 0, timeout, timeout);
   // ENet's throttle shrinks a peer's window of reliable data in flight when its round trip
   // wavers; under load that stalls the ordered stream, the backlog makes every send slower
-  // and the server falls behind for good. Rates are bounded per connection instead.
+  // and the server falls behind for good. Rates are bounded per connection instead. ENet
+  // passes the setting to the client, whose requests it governs too.
   enet_peer_throttle_configure(&peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
   const ConnectionId id = idOf(peer);
   links_[id - 1] = Link{&peer, service, 0, {}, kNoActor};

@@ -59,7 +59,7 @@ class RoomServer final : private EventSink {
     std::uint8_t entering = 0;  // the type of the last create or join asked
     std::string room;           // for the log
     ActorNumber actor = kNoActor;
-    // The events of this step, one bundle per channel, sent at its end.
+    // The events not sent yet, one bundle per channel.
     std::vector<std::uint8_t> bundles[kEnetChannels];
     bool pending = false;
   };
@@ -78,6 +78,7 @@ class RoomServer final : private EventSink {
   static ConnectionId idOf(const ENetPeer& peer) { return peer.incomingPeerID + 1; }
 
   static constexpr std::chrono::microseconds kSendInterval{2000};
+  static constexpr int kReadRounds = 64;
 
   RoomServerSettings settings_;
   std::shared_ptr<spdlog::logger> log_;
