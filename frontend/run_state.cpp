@@ -1,31 +1,74 @@
 #include "frontend/run_state.h"
 
-#include <charconv>
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
+#include "frontend/backend_call.h"
+#include "frontend/economy_hooks.h"
+#include "frontend/login_manager.h"
+#include "platform/backend/secure_random.h"
 #include "platform/backend/seed_data.h"
+#include "platform/backend/validation.h"
 
 namespace skirmish {
 
 namespace {
-template <class T>
-bool parseNumber(const std::map<std::string, std::string>& title, const std::string& key, T& out) {
-  auto it = title.find(key);
-  if (it == title.end()) return false;
-  const std::string& s = it->second;
-  T value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc{} || end != s.data() + s.size()) return false;
-  out = value;
+
+using Title = std::map<std::string, std::string>;
+
+constexpr int kMaxRoomPlayers = 10;
+constexpr int kMaxAdMode = 3;
+constexpr double kVideoGuardSeconds = 2.0;
+constexpr double kDailyGuardSeconds = 5.0;
+constexpr float kUnavailableRetrySeconds = 2.0f;
+
+const std::string* valueOf(const Title& map, std::string_view key) {
+  auto it = map.find(std::string(key));
+  return it == map.end() ? nullptr : &it->second;
+}
+
+bool readU16(const Title& title, std::string_view key, std::uint16_t& out, std::uint16_t max = 0xFFFF) {
+  const std::string* text = valueOf(title, key);
+  const auto v = text ? parseUnsigned16(*text) : std::nullopt;
+  if (!v || *v > max) return false;
+  out = *v;
   return true;
 }
 
-bool readText(const std::map<std::string, std::string>& title, const std::string& key, std::string& out) {
-  auto it = title.find(key);
-  if (it == title.end()) return false;
-  out = it->second;
+bool readInt(const Title& title, std::string_view key, int& out, int min, int max) {
+  const std::string* text = valueOf(title, key);
+  const auto v = text ? parseInteger(*text) : std::nullopt;
+  if (!v || *v < min || *v > max) return false;
+  out = static_cast<int>(*v);
   return true;
 }
+
+bool readText(const Title& title, std::string_view key, std::string& out) {
+  const std::string* text = valueOf(title, key);
+  if (text == nullptr) return false;
+  out = *text;
+  return true;
+}
+
+int intOr(const std::string* text, int fallback, int min, int max) {
+  const auto v = text ? parseInteger(*text) : std::nullopt;
+  return v && *v >= min && *v <= max ? static_cast<int>(*v) : fallback;
+}
+
+// The day of the year (1..366) of a UTC instant.
+int dayOfYear(BackendTime t) {
+  using namespace std::chrono;
+  const auto days = floor<std::chrono::days>(t);
+  const year_month_day ymd{days};
+  return static_cast<int>((days - sys_days{ymd.year() / January / 1}).count()) + 1;
+}
+
+int balanceOf(const std::map<std::string, std::int64_t>& balances, std::string_view currency, int fallback) {
+  auto it = balances.find(std::string(currency));
+  return it == balances.end() ? fallback : static_cast<int>(it->second);
+}
+
 }  // namespace
 
 void RunState::configure(ConfigReader& config) {
@@ -52,6 +95,15 @@ void RunState::awake() {
   }
 }
 
+void RunState::update() {
+  // An interstitial stops game time until its finish; the home screen never starts stopped,
+  // whatever became of the ad.
+  const int scene = world().sceneIndex();
+  if (scene == lastScene_) return;
+  lastScene_ = scene;
+  if (scene == kHomeScene) world().setTimeScale(1.0f);
+}
+
 void RunState::loadDefaults() {
   // The values a run plays with until the backend's configuration arrives.
   const auto folder = world().assets().root() / "config";
@@ -71,36 +123,242 @@ void RunState::loadDefaults() {
   }
 }
 
-int RunState::applyRemoteConfig(const std::map<std::string, std::string>& title) {
+// ---------------------------------------------------------------- configuration
+
+int RunState::applyRemoteConfig(const Title& title) {
+  using namespace title_keys;
   int taken = 0;
   if (matchTime.size() < 5) matchTime.resize(8, 0);
-  auto u16 = [&](const char* key, std::uint16_t& out) { return parseNumber(title, key, out); };
-  if (!u16("diamond_per_ads", diamondPerAds)) return taken;
+  if (!readU16(title, kDiamondPerAds, diamondPerAds)) return taken;
   ++taken;
-  if (!u16("diamonds_daily", diamondDaily)) return taken;
+  if (!readU16(title, kDiamondsDaily, diamondDaily)) return taken;
   ++taken;
-  if (!u16("max_coin_per_match", maxCoinPerMatch)) return taken;
+  if (!readU16(title, kMaxCoinPerMatch, maxCoinPerMatch)) return taken;
   ++taken;
   std::string showQC;
-  if (!readText(title, "showQC", showQC)) return taken;
+  if (!readText(title, kShowQC, showQC)) return taken;
   showedPanelQC = showQC != "1";
   ++taken;
-  if (!u16("give_taunt", giveTaunt)) return taken;
+  if (!readU16(title, kGiveTaunt, giveTaunt)) return taken;
   ++taken;
-  if (!readText(title, "donate_link", donateLink)) return taken;
+  if (!readText(title, kDonateLink, donateLink)) return taken;
   ++taken;
-  if (!u16("QC", QC)) return taken;
+  if (!readU16(title, kAdMode, QC, kMaxAdMode)) return taken;
   ++taken;
-  static const std::array<const char*, 5> timeKeys{"match_time_tf", "match_time_tf_1", "match_time_tf_2",
-                                                   "match_time_tf_3", "match_time_tf_4"};
-  for (std::size_t i = 0; i < timeKeys.size(); ++i) {
-    if (!parseNumber(title, timeKeys[i], matchTime[i])) return taken;
+  for (int mode = 0; mode < kModeCount; ++mode) {
+    const std::string key = mode == 0 ? std::string(kMatchTime) : std::string(kMatchTime) + "_" + std::to_string(mode);
+    if (!readInt(title, key, matchTime[static_cast<std::size_t>(mode)], 1, std::numeric_limits<int>::max())) {
+      return taken;
+    }
     ++taken;
   }
-  if (!parseNumber(title, "max_player", maxPlayer)) return taken;
+  if (!readInt(title, kMaxPlayer, maxPlayer, 1, kMaxRoomPlayers)) return taken;
   ++taken;
-  if (!readText(title, "invite_link", inviteLink)) return taken;
+  if (!readText(title, kInviteLink, inviteLink)) return taken;
   return ++taken;
+}
+
+void RunState::requestRemoteConfig() {
+  callBackend(*this, "remote configuration", GetTitleDataRequest{},
+              [](RunState& self, const GetTitleDataReply& r) { self.applyRemoteConfig(r.data); });
+}
+
+// ---------------------------------------------------------------- player data
+
+bool RunState::readPlayerData(const Title& data) {
+  user.character_use = intOr(valueOf(data, "character_use"), 0, 0, kHeroCount - 1);
+  // Days of the year start at 1, so 0 means never.
+  user.day_last = intOr(valueOf(data, "day_last"), 0, 0, 366);
+  const std::string* matchList = valueOf(data, "match_list");
+  const std::string* helmet = valueOf(data, "helmet_last");
+  const std::string* misc = valueOf(data, "misc_last");
+  user.misc = misc ? *misc : std::string();
+  if (matchList == nullptr || helmet == nullptr) return false;
+  user.helmet = *helmet;
+  user.matchs.fill(0);
+  std::string_view rest = *matchList;
+  for (std::size_t i = 0; i < user.matchs.size() && !rest.empty(); ++i) {
+    const std::size_t cut = std::min(rest.find('-'), rest.size());
+    const std::string part(rest.substr(0, cut));
+    user.matchs[i] = intOr(&part, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    rest = cut < rest.size() ? rest.substr(cut + 1) : std::string_view();
+  }
+  return true;
+}
+
+void RunState::repairPlayerData() {
+  callBackend(*this, "repair player data", UpdatePlayerDataRequest{{{"match_list", "0-0-0-0-0"}, {"helmet_last", ""}}},
+              [](RunState& self, const UpdatePlayerDataReply&) {
+                self.user.matchs.fill(0);
+                self.user.helmet.clear();
+              });
+}
+
+void RunState::SetCharacterLastUse(int id) {
+  user.character_use = id;
+  UpdatePlayerDataRequest request{
+      {{"character_use", std::to_string(id)}, {"helmet_last", user.helmet}, {"misc_last", user.misc}}};
+  callBackend(*this, "hero last used", request, {});
+}
+
+void RunState::checkDailyReward() {
+  callBackend(*this, "server time", GetServerTimeRequest{}, [](RunState& self, const GetServerTimeReply& r) {
+    const int today = dayOfYear(r.time);
+    if (today == self.user.day_last) return;
+    // The day is remembered only once the backend counted it, so a
+    // grant dropped by the guard or an error is tried again next time.
+    self.AddDiamonDaily([ref = Ref<RunState>(self), today](DailyGrant outcome) {
+      RunState* live = ref.get();
+      if (live == nullptr) return;
+      if (outcome == DailyGrant::Granted || outcome == DailyGrant::AlreadyClaimed) {
+        live->writeDailyDay(today);
+      }
+    });
+  });
+}
+
+void RunState::writeDailyDay(int day) {
+  user.day_last = day;
+  callBackend(*this, "daily reward day", UpdatePlayerDataRequest{{{"day_last", std::to_string(day)}}}, {});
+}
+
+// ---------------------------------------------------------------- economy
+
+void RunState::GetCatalogs() {
+  callBackend(*this, "catalogue", GetCatalogueRequest{}, [](RunState& self, const GetCatalogueReply& r) {
+    self.allItems = r.items;
+    std::sort(self.allItems.begin(), self.allItems.end(),
+              [](const CatalogueItem& a, const CatalogueItem& b) { return a.itemId < b.itemId; });
+    if (LoginManager* login = LoginManager::instan(self.world())) login->loadedCategory = true;
+  });
+}
+
+void RunState::GetUserInventory() {
+  callBackend(*this, "inventory", GetInventoryRequest{}, [](RunState& self, const GetInventoryReply& r) {
+    self.user.userItems = r.items;
+    self.user.coin = balanceOf(r.balances, kCoins, self.user.coin);
+    self.user.diamond = balanceOf(r.balances, kDiamonds, self.user.diamond);
+  });
+}
+
+void RunState::beginMatch() { matchToken_ = randomHex(16); }
+
+void RunState::AddCoinForMatch(int coinNumber) {
+  if (matchToken_.empty()) beginMatch();
+  sendMatchCoins(coinNumber, matchToken_, 0);
+}
+
+void RunState::sendMatchCoins(int coins, std::string token, int attempt) {
+  AddCurrencyRequest request{std::string(kCoins), coins, GrantReason::Match, token};
+  callBackend(
+      *this, "match coins", request,
+      [](RunState& self, const AddCurrencyReply& r) { self.user.coin = static_cast<int>(r.balance); },
+      [coins, token, attempt](RunState& self, const BackendError& e) {
+        const bool rateLimited = e.code == BackendErrorCode::RateLimited;
+        if ((e.code != BackendErrorCode::Unavailable && !rateLimited) || attempt >= kMatchPayRetries) return;
+        const float wait =
+            rateLimited ? static_cast<float>(kMatchGrantInterval.count()) + 1.0f : kUnavailableRetrySeconds;
+        self.startRoutine(self.retryMatchCoins(coins, token, attempt + 1, wait));
+      });
+}
+
+Routine RunState::retryMatchCoins(int coins, std::string token, int attempt, float seconds) {
+  // Real seconds: an interstitial may hold game time at 0 meanwhile.
+  co_await RealSeconds(seconds);
+  sendMatchCoins(coins, std::move(token), attempt);
+}
+
+bool RunState::diamondGuardPasses(double guardSeconds) {
+  const double now = world().time().time;
+  if (now - timeAddDiamond < guardSeconds) return false;
+  timeAddDiamond = now;
+  return true;
+}
+
+void RunState::AddDiamondReward() {
+  if (!diamondGuardPasses(kVideoGuardSeconds)) return;
+  grantDiamonds(GrantReason::VideoReward, diamondPerAds, {});
+}
+
+void RunState::AddDiamonDaily(std::function<void(DailyGrant)> done) {
+  if (!diamondGuardPasses(kDailyGuardSeconds)) {
+    if (done) done(DailyGrant::Guarded);
+    return;
+  }
+  grantDiamonds(GrantReason::DailyReward, diamondDaily, std::move(done));
+}
+
+void RunState::grantDiamonds(GrantReason reason, std::uint16_t amount, std::function<void(DailyGrant)> done) {
+  const bool daily = reason == GrantReason::DailyReward;
+  AddCurrencyRequest request{std::string(kDiamonds), amount, reason, {}};
+  callBackend(
+      *this, daily ? "daily reward" : "video reward", request,
+      [daily, amount, done](RunState& self, const AddCurrencyReply& r) {
+        self.user.diamond = static_cast<int>(r.balance);
+        const std::string count = std::to_string(amount) + " diamonds";
+        self.openCompletion(daily ? "Daily reward " + count : "Receive " + count,
+                            daily ? CompletionKind::DailyReward : CompletionKind::Diamonds);
+        if (done) done(DailyGrant::Granted);
+      },
+      [done](RunState&, const BackendError& e) {
+        if (done) done(e.code == BackendErrorCode::AlreadyClaimed ? DailyGrant::AlreadyClaimed : DailyGrant::Failed);
+      });
+}
+
+std::string RunState::virtualCurrencyTitle(int amount, const std::string& VC) {
+  return amount == 1 ? "Receive 1 " + VC : "Receive " + std::to_string(amount) + " " + VC + "s";
+}
+
+void RunState::AddVirtualCurrency(int amount, const std::string& VC) {
+  // The backend pays currency only for a match, the daily reward or a video.
+  world().log().warn("refused grant \"{}\": no backend grant reason fits an arbitrary grant",
+                     virtualCurrencyTitle(amount, VC));
+}
+
+void RunState::openCompletion(const std::string& title, CompletionKind kind) {
+  world().log().info("completion: {}", title);
+  if (CompletionPanelHooks* panel = CompletionPanelHooks::of(world())) panel->openCompletion(title, kind);
+}
+
+void RunState::PurchaseItemToUser(const std::vector<std::string>& itemId, const std::vector<int>& price,
+                                  const std::string& VC) {
+  if (itemId.empty() || itemId.size() != price.size()) {
+    world().log().error("purchase refused: {} items and {} prices", itemId.size(), price.size());
+    return;
+  }
+  if (purchaseRunning_) {
+    world().log().error("purchase refused: another purchase is running");
+    return;
+  }
+  purchaseRunning_ = true;
+  indexItemBuy = 0;
+  purchaseNext(itemId, price, VC);
+}
+
+void RunState::purchaseNext(std::vector<std::string> itemId, std::vector<int> price, std::string VC) {
+  const auto i = static_cast<std::size_t>(indexItemBuy);
+  PurchaseItemRequest request{itemId[i], price[i], VC};
+  callBackend(
+      *this, "purchase of " + itemId[i], request,
+      [itemId = std::move(itemId), price = std::move(price), VC = std::move(VC)](RunState& self,
+                                                                                 const PurchaseItemReply&) {
+        const int paid = price[static_cast<std::size_t>(self.indexItemBuy)];
+        (VC == kCoins ? self.user.coin : self.user.diamond) -= paid;
+        ++self.indexItemBuy;
+        if (static_cast<std::size_t>(self.indexItemBuy) < itemId.size()) return self.purchaseNext(itemId, price, VC);
+        self.purchaseRunning_ = false;
+        self.GetUserInventory();
+        if (ShopHooks* shop = ShopHooks::of(self.world())) shop->BuySuccess();
+        self.openCompletion("Success", VC == kCoins ? CompletionKind::Coins : CompletionKind::Diamonds);
+      },
+      [](RunState& self, const BackendError&) { self.purchaseStopped(); });
+}
+
+void RunState::purchaseStopped() {
+  // What was bought before the refusal stays bought; the balances are the backend's again.
+  purchaseRunning_ = false;
+  GetUserInventory();
+  if (ShopHooks* shop = ShopHooks::of(world())) shop->purchaseFailed();
 }
 
 }  // namespace skirmish

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/types.h"
+#include "platform/backend/backend_error.h"
 #include "platform/backend/protocol.h"
 #include "platform/engine.h"
 
@@ -20,6 +22,8 @@ namespace skirmish {
 // The player property the room lobby keeps for each player's side: 0, 1, or 3 for no
 // preference (`User::team`).
 inline constexpr std::string_view kPlayerTeamProperty = "PlayerTeam";
+
+enum class CompletionKind : int;
 
 class RunState : public Component {
  public:
@@ -37,15 +41,64 @@ class RunState : public Component {
     int team = kTeamAny;
   };
 
+  // How a daily reward request ended, for the caller that decides what to remember.
+  enum class DailyGrant { Granted, AlreadyClaimed, Guarded, Failed };
+
   static RunState* instan(World& world) { return world.singleton<RunState>(); }
 
   void configure(ConfigReader& config) override;
   void awake() override;
+  void update() override;
 
   // Reads the remote configuration in its fixed key order; a missing key or a value that
-  // does not parse ends the reading there, later keys keep their values. Returns how many
-  // keys were taken.
+  // does not parse ends the reading there, later keys keep their values. "QC" above 3, a
+  // match time of 0 or less and "max_player" outside 1..10 count as not parsing. Returns
+  // how many keys were taken.
   int applyRemoteConfig(const std::map<std::string, std::string>& title);
+  // Asks the backend for the remote configuration and applies it.
+  void requestRemoteConfig();
+  // Takes the player data into `user`: "character_use" (0..8, else 0), "day_last" (else 0:
+  // never), "match_list" (its first five "-" parts, a missing or non-numeric one 0),
+  // "helmet_last", "misc_last". Returns false when "match_list" or "helmet_last" is
+  // missing: the account needs the repair write (`repairPlayerData`).
+  bool readPlayerData(const std::map<std::string, std::string>& data);
+  void repairPlayerData();
+
+  // --- player data writes
+  // Sets the hero and writes it with the worn helmet and miscellaneous item.
+  void SetCharacterLastUse(int id);
+  // Gets the server time; on a new day of the year grants the daily diamonds and, once the
+  // backend granted them or says they were claimed today, writes "day_last".
+  void checkDailyReward();
+
+  // --- economy. Replies arrive in later frames; errors are logged.
+  // The catalogue into `allItems` (sorted), then tells the login scene it arrived.
+  void GetCatalogs();
+  // The inventory and both balances.
+  void GetUserInventory();
+  // Coins for the match: sent with this match's token (`beginMatch`), so a retry after an
+  // Unavailable answer (2 s later) or a RateLimited one (after the backend's interval) is
+  // paid once; at most kMatchPayRetries retries, other refusals are not retried.
+  void AddCoinForMatch(int coinNumber);
+  // Draws the token of a new match; AddCoinForMatch draws one when none was drawn.
+  void beginMatch();
+  const std::string& matchToken() const { return matchToken_; }
+  // Diamonds for a finished rewarded video, ignored within 2 s of the previous diamond grant.
+  void AddDiamondReward();
+  // The daily diamonds, ignored within 5 s of the previous diamond grant. `done` hears how
+  // it ended.
+  void AddDiamonDaily(std::function<void(DailyGrant)> done = {});
+  // No grant reason of the backend fits an arbitrary grant: this logs and sends nothing.
+  void AddVirtualCurrency(int amount, const std::string& VC);
+  // Buys the items one after the other at their prices in `VC`. Refused (logged, nothing
+  // sent) when the lists differ in length or are empty, or while another chain runs. A
+  // chain that stops at a refusal keeps what it bought and refreshes the inventory.
+  void PurchaseItemToUser(const std::vector<std::string>& itemId, const std::vector<int>& price, const std::string& VC);
+  bool purchaseRunning() const { return purchaseRunning_; }
+  // The completion panel's title of AddVirtualCurrency ("Receive 1 CO", "Receive 5 DMs").
+  static std::string virtualCurrencyTitle(int amount, const std::string& VC);
+
+  static constexpr int kMatchPayRetries = 3;
 
   std::string version;
   User user;
@@ -68,9 +121,25 @@ class RunState : public Component {
   int numberImposter = 1;
   std::string donateLink;
   int indexItemBuy = 0;
+  // Sign-in state read after the login scene is gone: the player is new (cleared once a
+  // profile with a display name is read), and an account was created in this run.
+  bool fistTime = false;
+  bool logined = false;
 
  private:
+  bool diamondGuardPasses(double guardSeconds);
+  void grantDiamonds(GrantReason reason, std::uint16_t amount, std::function<void(DailyGrant)> done);
+  void openCompletion(const std::string& title, CompletionKind kind);
+  void sendMatchCoins(int coins, std::string token, int attempt);
+  Routine retryMatchCoins(int coins, std::string token, int attempt, float seconds);
+  void purchaseNext(std::vector<std::string> itemId, std::vector<int> price, std::string VC);
+  void purchaseStopped();
+  void writeDailyDay(int day);
   void loadDefaults();
+
+  std::string matchToken_;
+  bool purchaseRunning_ = false;
+  int lastScene_ = -1;
 };
 
 }  // namespace skirmish

@@ -3,19 +3,52 @@
 #include <ostream>
 
 #include "bots/bot_components.h"
+#include "frontend/frontend_components.h"
 #include "frontend/run_state.h"
 #include "heroes/hero_components.h"
 #include "match/match_components.h"
 #include "modes/mode_components.h"
+#include "platform/ads.h"
+#include "platform/backend.h"
+#include "platform/backend/validation.h"
 #include "platform/platform.h"
 #include "platform/realtime.h"
 #include "platform/realtime/simulation.h"
+#include "platform/ui.h"
+#include "platform/web.h"
 
 namespace skirmish {
+
+namespace {
+
+// Plays the login scene's name entry as a player would: types the name and confirms, each
+// time the entry shows with the field empty.
+void enterName(World& world, const std::string& name) {
+  auto* field = ui::find<ui::InputField>(world, "InputName");
+  if (field == nullptr || !ui::shown(world, "LoginPanel") || !field->text().empty()) return;
+  field->focus();
+  field->type(name);
+  field->endEdit();
+  ui::press(world, "BtnCreate");
+}
+
+void printRun(World& world, std::ostream& out, int frames) {
+  const RunState* gm = RunState::instan(world);
+  out << "scene " << world.sceneIndex() << " '" << world.sceneName() << "': " << frames << " frames, "
+      << world.objectCount() << " objects, " << world.time().unscaledTime << " s";
+  if (gm != nullptr) {
+    out << "; account " << (gm->user.userID.empty() ? "(none)" : gm->user.userID) << ", coins " << gm->user.coin
+        << ", diamonds " << gm->user.diamond;
+  }
+  out << "\n";
+}
+
+}  // namespace
 
 std::shared_ptr<const ComponentRegistry> clientRegistry() {
   auto registry = std::make_shared<ComponentRegistry>();
   registerPlatformComponents(*registry);
+  registerFrontendComponents(*registry);
   registerHeroComponents(*registry);
   registerMatchComponents(*registry);
   registerModeComponents(*registry);
@@ -23,33 +56,58 @@ std::shared_ptr<const ComponentRegistry> clientRegistry() {
   return registry;
 }
 
-void addClientSystems(World& world) { addPlatformSystems(world); }
+void addClientSystems(World& world, const ClientProfile& profile) {
+  addPlatformSystems(world);
+  world.addSystem(std::make_unique<AdsService>(world));
+  if (!profile.backend.url.empty()) return;
+  if (auto backend = EmbeddedBackend::open(world, {.storeFile = profile.storeFile, .profile = profile.name})) {
+    world.addSystem<BackendClient>(std::move(backend).value());
+  } else {
+    world.log().error("no backend: {}", backend.error());
+  }
+  world.addSystem(std::make_unique<WebAccess>(world));
+}
 
-std::unique_ptr<World> makeOfflineWorld(WorldOptions options) {
+std::unique_ptr<World> makeOfflineWorld(WorldOptions options, const ClientProfile& profile) {
   if (!options.registry) options.registry = clientRegistry();
   auto world = std::make_unique<World>(std::move(options));
   RealtimeClient::addTo(*world, nullptr).setOfflineMode(true);
-  addClientSystems(*world);
+  addClientSystems(*world, profile);
   return world;
 }
 
-int runScene(int scene, int frames, const BackendChoice& backend, std::ostream& out, std::ostream& err) {
+Status checkProfileName(std::string_view name) { return checkPlainId(name, "--profile"); }
+
+std::filesystem::path profilePrefsFile(std::string_view profile) { return userDataFolder(profile) / "prefs.json"; }
+
+int runScene(const RunOptions& o, const BackendChoice& backend, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client";
-  auto world = makeOfflineWorld(std::move(options));
+  if (!o.profile.empty()) {
+    if (Status s = checkProfileName(o.profile); !s) {
+      err << "skirmish: " << s.error() << "\n";
+      return 2;
+    }
+    std::string problem;
+    options.prefs = std::make_unique<FilePrefs>(profilePrefsFile(o.profile), &problem);
+    if (!problem.empty()) err << "skirmish: " << problem << "\n";
+  }
+  auto world = makeOfflineWorld(std::move(options), {.name = o.profile, .backend = backend});
   if (!backend.url.empty()) {
     if (Status s = addHttpBackend(*world, backend); !s) {
       err << "skirmish run: " << s.error() << "\n";
       return 2;
     }
   }
-  if (Status s = world->loadSceneNow(scene); !s) {
+  if (Status s = world->loadSceneNow(o.scene); !s) {
     err << "skirmish run: " << s.error() << "\n";
     return 1;
   }
-  for (int i = 0; i < frames; ++i) world->step();
-  out << "scene " << scene << " '" << world->sceneName() << "': " << frames << " frames, " << world->objectCount()
-      << " objects, " << world->time().unscaledTime << " s\n";
+  for (int i = 0; i < o.frames; ++i) {
+    if (!o.name.empty()) enterName(*world, o.name);
+    world->step();
+  }
+  printRun(*world, out, o.frames);
   return 0;
 }
 

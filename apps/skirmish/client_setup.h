@@ -2,8 +2,10 @@
 // How the client executable puts a world together: every component type the game files
 // use, and every system a client world runs.
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "apps/skirmish/client_backend.h"
 #include "platform/engine.h"
@@ -12,13 +14,37 @@ namespace skirmish {
 
 class Simulation;
 
+// Whose files a client world uses and which backend it talks to. A profile's preferences
+// and embedded backend store live in userDataFolder(profile).
+struct ClientProfile {
+  std::string name;                 // empty: the default profile
+  std::filesystem::path storeFile;  // empty: EmbeddedBackend::defaultStoreFile(name)
+  BackendChoice backend;            // a server URL: the caller adds it (addHttpBackend)
+};
+
 std::shared_ptr<const ComponentRegistry> clientRegistry();
-// Adds the platform systems a client needs (the realtime client is the caller's).
-void addClientSystems(World& world);
+// Adds the platform systems a client needs (the realtime client is the caller's), the ads
+// service and, unless a backend server was chosen, the embedded backend on the profile's
+// store (none, logged, when it cannot be opened) with web access that probes it.
+void addClientSystems(World& world, const ClientProfile& profile = {});
 // A headless client world that plays offline (the realtime client in offline mode).
-std::unique_ptr<World> makeOfflineWorld(WorldOptions options);
-// Loads `scene` offline and steps `frames` frames; 0 on success.
-int runScene(int scene, int frames, const BackendChoice& backend, std::ostream& out, std::ostream& err);
+std::unique_ptr<World> makeOfflineWorld(WorldOptions options, const ClientProfile& profile = {});
+
+// Profile names are file names: 1..64 of [A-Za-z0-9_-].
+Status checkProfileName(std::string_view name);
+// The preferences file of a profile.
+std::filesystem::path profilePrefsFile(std::string_view profile);
+
+struct RunOptions {
+  int scene = 0;
+  int frames = 600;
+  std::string profile;  // empty: in-memory preferences and the default profile's store
+  std::string name;     // typed into the login scene's name entry when it shows
+};
+// Loads a scene offline and steps it; prints the scene it ended in, the account and both
+// balances. 0 on success.
+int runScene(const RunOptions& options, const BackendChoice& backend, std::ostream& out, std::ostream& err);
+
 // What the room lobby does before a match: every client's side choice (`User::team` of its
 // RunState) as its player property, known to every client. False when it does not get
 // round within 5 s.

@@ -16,13 +16,15 @@ int main(int argc, char** argv) {
   skirmish::BackendChoice backend;
   skirmish::addBackendOptions(app, backend);
 
-  int frames = 600;
-  int scene = skirmish::kLoginScene;
+  skirmish::RunOptions runOptions{.scene = skirmish::kLoginScene};
+  app.add_option("--profile", runOptions.profile,
+                 "profile whose preferences and backend store are used (in the user data folder)");
+  app.add_option("--name", runOptions.name, "display name typed into the login scene's name entry when it shows");
   auto* run = app.add_subcommand("run", "load a scene headless and step it");
-  run->add_option("--frames", frames, "frames to step (at 60 per second)")->check(CLI::NonNegativeNumber);
-  run->add_option("--scene", scene, "build index: 0 login, 1 home, 2..6 the arenas of modes 0..4")
+  run->add_option("--frames", runOptions.frames, "frames to step (at 60 per second)")->check(CLI::NonNegativeNumber);
+  run->add_option("--scene", runOptions.scene, "build index: 0 login, 1 home, 2..6 the arenas of modes 0..4")
       ->check(CLI::NonNegativeNumber);
-  run->callback([&] { exitCode = skirmish::runScene(scene, frames, backend, std::cout, std::cerr); });
+  run->callback([&] { exitCode = skirmish::runScene(runOptions, backend, std::cout, std::cerr); });
 
   skirmish::addSimCommand(app, exitCode, backend);
   skirmish::addAdminCommand(app, exitCode);

@@ -181,7 +181,7 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client0";
   options.seed = o.seed;
-  auto world = makeOfflineWorld(std::move(options));
+  auto world = makeOfflineWorld(std::move(options), {.backend = o.backend});
   if (Status s = addBackend(*world, o); !s) {
     err << "skirmish sim: " << s.error() << "\n";
     return 2;
@@ -211,7 +211,7 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   };
   Simulation sim(std::move(so));
   for (int i = 0; i < sim.size(); ++i) {
-    addClientSystems(sim.world(i));
+    addClientSystems(sim.world(i), {.backend = o.backend});
     if (Status s = addBackend(sim.world(i), o); !s) {
       err << "skirmish sim: " << s.error() << "\n";
       return 2;
