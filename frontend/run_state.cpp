@@ -337,9 +337,11 @@ void RunState::PurchaseItemToUser(const std::vector<std::string>& itemId, const 
 
 void RunState::purchaseNext(std::vector<std::string> itemId, std::vector<int> price, std::string VC) {
   const auto i = static_cast<std::size_t>(indexItemBuy);
-  PurchaseItemRequest request{itemId[i], price[i], VC};
+  // Built before the lambda below takes the lists.
+  const PurchaseItemRequest request{itemId[i], price[i], VC};
+  std::string what = "purchase of " + itemId[i];
   callBackend(
-      *this, "purchase of " + itemId[i], request,
+      *this, std::move(what), request,
       [itemId = std::move(itemId), price = std::move(price), VC = std::move(VC)](RunState& self,
                                                                                  const PurchaseItemReply&) {
         const int paid = price[static_cast<std::size_t>(self.indexItemBuy)];

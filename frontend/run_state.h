@@ -55,6 +55,10 @@ class RunState : public Component {
   // match time of 0 or less and "max_player" outside 1..10 count as not parsing. Returns
   // how many keys were taken.
   int applyRemoteConfig(const std::map<std::string, std::string>& title);
+  // What the ad mode `QC` (0..3) plays: the home screen's video button (1 and 2), and
+  // interstitials after a match and on quitting one (1 and 3).
+  static bool showsVideoButton(int adMode) { return adMode == 1 || adMode == 2; }
+  static bool playsInterstitials(int adMode) { return adMode == 1 || adMode == 3; }
   // Asks the backend for the remote configuration and applies it.
   void requestRemoteConfig();
   // Takes the player data into `user`: "character_use" (0..8, else 0), "day_last" (else 0:
