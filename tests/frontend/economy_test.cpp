@@ -93,6 +93,16 @@ TEST_F(EconomyTest, AnItemWithoutACoinPriceIsBoughtWithDiamondsOnly) {
   EXPECT_EQ(notices.completions, (std::vector<std::string>{"Success / 1"}));
 }
 
+TEST_F(EconomyTest, TheHeroLastUsedIsWrittenWithTheWornItems) {
+  state.user.helmet = "soldier_officer_cap";
+  state.SetCharacterLastUse(3);
+  EXPECT_EQ(state.user.character_use, 3);
+  world->runFor(0.1);
+  const auto data = player(kProject, state.user.userID).playerData;
+  EXPECT_EQ(data, (std::map<std::string, std::string>{
+                      {"character_use", "3"}, {"helmet_last", "soldier_officer_cap"}, {"misc_last", ""}}));
+}
+
 TEST_F(EconomyTest, AnArbitraryGrantSendsNothing) {
   state.AddVirtualCurrency(5, "DM");
   world->runFor(0.5);
@@ -120,6 +130,28 @@ TEST_F(EconomyTest, MatchCoinsArePaidOncePerMatchAndARateLimitedPaymentIsRetried
   EXPECT_EQ(state.user.coin, 200);
   world->runFor(60.0);
   EXPECT_EQ(player(kProject, state.user.userID).balances.at("CO"), 200);
+}
+
+TEST_F(EconomyTest, AMatchPaymentThatFindsTheBackendUnreachableIsRetriedAFewTimes) {
+  EconomyNotices heard;
+  auto flaky = signedInWorld(testStart(), heard, {}, true);
+  RunState& run = gm(*flaky);
+  flakyLink().unavailable = {"AddCurrency"};
+  run.AddCoinForMatch(100);
+  flaky->runFor(1.0);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 1);
+  flakyLink().unavailable.clear();
+  flaky->runFor(2.0);
+  EXPECT_EQ(run.user.coin, 100);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 2);
+
+  // An unreachable backend is given up on after the retries.
+  flakyLink().unavailable = {"AddCurrency"};
+  run.beginMatch();
+  run.AddCoinForMatch(100);
+  flaky->runFor(20.0);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 2 + 1 + RunState::kMatchPayRetries);
+  EXPECT_EQ(run.user.coin, 100);
 }
 
 class DailyRewardTest : public EconomyTest {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "frontend/economy_hooks.h"
@@ -15,6 +17,7 @@
 #include "frontend/run_state.h"
 #include "platform/ads.h"
 #include "platform/backend.h"
+#include "platform/backend/json_dispatch.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 #include "platform/web.h"
@@ -23,6 +26,16 @@
 namespace skirmish::test {
 
 inline UtcTime at(const char* iso) { return parseBackendTime(iso).value(); }
+
+// A world's wall clock as the backend's clock (the embedded client's arrangement).
+class WallBackendClock final : public BackendClock {
+ public:
+  explicit WallBackendClock(const WallClock& clock) : clock_(clock) {}
+  BackendTime now() const override { return clock_.now(); }
+
+ private:
+  const WallClock& clock_;
+};
 
 // What the economy told the home screen and the shop.
 struct EconomyNotices {
@@ -57,10 +70,41 @@ inline void listenToEconomy(World& world, EconomyNotices& notices) {
   screens.addComponent<ShopRecorder>(notices);
 }
 
+// A backend reached over an unreliable link: the same core and store, but the operations
+// named in `unavailable` fail as an unreachable server does, and those in `unanswered` get
+// no reply at all.
+class FlakyBackend final : public BackendClient {
+ public:
+  FlakyBackend(World& world, std::unique_ptr<BackendCore> core) : world_(world), core_(std::move(core)) {}
+  Status checkHealth() override { return core_->checkHealth(); }
+
+  std::set<std::string, std::less<>> unavailable;
+  std::set<std::string, std::less<>> unanswered;
+  int sent(std::string_view operation) const {
+    return static_cast<int>(std::count(log_.begin(), log_.end(), operation));
+  }
+
+ protected:
+  void send(std::string_view operation, const std::string& ticket, Json request,
+            std::function<void(BackendResult<Json>)> done) override {
+    log_.emplace_back(operation);
+    if (unanswered.contains(operation)) return;
+    BackendResult<Json> result = unavailable.contains(operation)
+                                     ? BackendResult<Json>(backendError(BackendErrorCode::Unavailable, "link down"))
+                                     : dispatchJson(*core_, operation, ticket, request);
+    world_.post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+  }
+
+ private:
+  World& world_;
+  std::unique_ptr<BackendCore> core_;
+  std::vector<std::string> log_;
+};
+
 class FrontendTest : public ::testing::Test {
  protected:
   // A client world as the executable makes it, without the realtime client.
-  std::unique_ptr<World> makeWorld(UtcTime start, WebSettings web = {}, AdsSettings ads = {}) {
+  std::unique_ptr<World> makeWorld(UtcTime start, WebSettings web = {}, AdsSettings ads = {}, bool flaky = false) {
     auto registry = std::make_shared<ComponentRegistry>();
     registerPlatformComponents(*registry);
     registerFrontendComponents(*registry);
@@ -71,9 +115,16 @@ class FrontendTest : public ::testing::Test {
     o.prefs = std::make_unique<FilePrefs>(dir.path() / "prefs.json");
     auto world = std::make_unique<World>(std::move(o));
     addPlatformSystems(*world);
-    auto backend = EmbeddedBackend::open(*world, {.storeFile = storeFile()});
-    EXPECT_TRUE(backend.ok()) << backend.error();
-    if (backend) world->addSystem<BackendClient>(std::move(backend).value());
+    if (flaky) {
+      auto core =
+          BackendCore::open({storeFile(), true, seedFolder()}, std::make_shared<WallBackendClock>(world->wallClock()));
+      EXPECT_TRUE(core.ok()) << core.error();
+      link = &world->addSystem<BackendClient>(std::make_unique<FlakyBackend>(*world, std::move(core).value()));
+    } else {
+      auto backend = EmbeddedBackend::open(*world, {.storeFile = storeFile()});
+      EXPECT_TRUE(backend.ok()) << backend.error();
+      if (backend) world->addSystem<BackendClient>(std::move(backend).value());
+    }
     world->addSystem(std::make_unique<AdsService>(*world, ads));
     world->addSystem(std::make_unique<WebAccess>(*world, web));
     return world;
@@ -101,8 +152,9 @@ class FrontendTest : public ::testing::Test {
 
   // A world signed in to a new named account of the newest project, without the login
   // scene: a run state and the screens' recorders only.
-  std::unique_ptr<World> signedInWorld(UtcTime start, EconomyNotices& notices, AdsSettings ads = {}) {
-    auto world = makeWorld(start, {}, std::move(ads));
+  std::unique_ptr<World> signedInWorld(UtcTime start, EconomyNotices& notices, AdsSettings ads = {},
+                                       bool flaky = false) {
+    auto world = makeWorld(start, {}, std::move(ads), flaky);
     world->createObject("GameManagerAll").addComponent<RunState>();
     listenToEconomy(*world, notices);
     auto* backend = world->system<BackendClient>();
@@ -138,6 +190,10 @@ class FrontendTest : public ::testing::Test {
   bool hasPlayer(const std::string& project, const std::string& nameOrId) {
     return desk().findPlayer(project, nameOrId).ok();
   }
+
+  // The last world's flaky link, when one was asked for.
+  BackendClient* link = nullptr;
+  FlakyBackend& flakyLink() { return static_cast<FlakyBackend&>(*link); }
 
   TempDir dir;
   std::shared_ptr<ManualBackendClock> clock = std::make_shared<ManualBackendClock>(testStart());

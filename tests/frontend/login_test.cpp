@@ -221,6 +221,24 @@ TEST_F(LoginTest, AProbeThatGetsNoAnswerShowsTheNoInternetPanelAndTheRetrySignsI
   EXPECT_EQ(gm(*world).user.username, "Patient");
 }
 
+TEST_F(LoginTest, ACatalogueThatNeverArrivesShowsTheNoInternetPanelAndTheRetryAsksAgain) {
+  makeAccount("skirmish-newest", "device-6", "Waiting", kFullPlayerData);
+  auto world = makeWorld(testStart(), {}, {}, true);
+  world->prefs().setString("USERID", "device-6");
+  flakyLink().unanswered = {"GetCatalogue"};
+  ASSERT_TRUE(world->loadSceneNow(kLoginScene).ok());
+  ASSERT_TRUE(world->runUntil([&] { return ui::shown(*world, "NoInternetPanel"); }, 20.0));
+  EXPECT_GE(world->time().unscaledTime, LoginManager::kCatalogueWaitSeconds);
+  EXPECT_EQ(gm(*world).user.username, "Waiting");  // signed in; only the catalogue is missing
+
+  flakyLink().unanswered.clear();
+  ASSERT_TRUE(ui::press(*world, "BtnRetry"));
+  ASSERT_TRUE(reachedHome(*world));
+  EXPECT_EQ(flakyLink().sent("GetCatalogue"), 2);
+  EXPECT_EQ(flakyLink().sent("SignInWithDeviceId"), 2);  // projects 1 and 2, once each
+  EXPECT_FALSE(gm(*world).allItems.empty());
+}
+
 // Signs a fresh profile in with the widgets alone and back in on a second launch.
 TEST_F(LoginTest, AFreshProfileSignsInThroughTheWidgetsAndASecondLaunchFindsTheSameAccount) {
   ASSERT_TRUE(desk().setTitleValue("skirmish-newest", "diamonds_daily", "12").ok());
