@@ -57,6 +57,7 @@ void LoginManager::start() {
     if (diviceID.empty()) {
       diviceID = world().deviceId();
       prefs.setString(kUserIdKey, diviceID);
+      warnIfUnsaved();
     }
   } else {
     diviceID = developmentId_;
@@ -108,6 +109,7 @@ void LoginManager::connected() {
 void LoginManager::signInWithDeviceId() {
   if (!newMethodLogin) {
     world().prefs().setInt(kNewMethodKey, 1);
+    warnIfUnsaved();
     newMethodLogin = true;
   }
   callBackend(
@@ -177,7 +179,16 @@ void LoginManager::profileRead(const PlayerProfileReply& profile) {
 }
 
 void LoginManager::storeTitleKey() {
-  if (!world().prefs().hasKey(kTitleKey)) world().prefs().setString(kTitleKey, project_);
+  if (world().prefs().hasKey(kTitleKey)) return;
+  world().prefs().setString(kTitleKey, project_);
+  warnIfUnsaved();
+}
+
+void LoginManager::warnIfUnsaved() {
+  // Without the stored device id a later launch would look for another account.
+  if (const Status& saved = world().prefs().lastSave(); !saved) {
+    world().log().error("login: the preferences were not saved: {}", saved.error());
+  }
 }
 
 void LoginManager::playerDataRead(const GetPlayerDataReply& reply) {

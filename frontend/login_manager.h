@@ -68,6 +68,7 @@ class LoginManager final : public Component {
   void writeFirstPlayerData();
   void playerDataRead(const GetPlayerDataReply& reply);
   void storeTitleKey();
+  void warnIfUnsaved();
   void noInternet();
   void show(const Ref<GameObject>& object, bool shown);
   void notify(std::string text);

@@ -170,7 +170,7 @@ class FrontendTest : public ::testing::Test {
   }
   // Gives the account of `world` currency as an operator, and loads the inventory.
   void give(World& world, std::string_view currency, std::int64_t amount) {
-    ASSERT_TRUE(desk().grant(kProject, gm(world).user.userID, currency, amount, "test", "tests").ok());
+    ASSERT_TRUE(desk().grant(kProject, {gm(world).user.userID, currency, amount, "test", "tests"}).ok());
     gm(world).GetUserInventory();
     world.runFor(0.1);
   }

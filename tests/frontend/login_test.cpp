@@ -264,7 +264,7 @@ TEST_F(LoginTest, AFreshProfileSignsInThroughTheWidgetsAndASecondLaunchFindsTheS
     EXPECT_EQ(state.user.diamond, 12);
     EXPECT_EQ(notices.completions, (std::vector<std::string>{"Daily reward 12 diamonds / 3"}));
 
-    ASSERT_TRUE(desk().grant("skirmish-newest", account, "CO", 1000, "test", "tests").ok());
+    ASSERT_TRUE(desk().grant("skirmish-newest", {account, "CO", 1000, "test", "tests"}).ok());
     state.GetUserInventory();
     world->runFor(0.1);
     state.PurchaseItemToUser({"0_dance", "1_dance"}, {300, 500}, "CO");
