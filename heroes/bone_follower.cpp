@@ -2,7 +2,7 @@
 
 #include "heroes/aim_solver.h"
 #include "heroes/character.h"
-#include "heroes/mesh_materials.h"
+#include "platform/render/mesh_materials.h"
 
 namespace skirmish {
 

@@ -10,10 +10,10 @@
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
 #include "heroes/match_hooks.h"
-#include "heroes/mesh_materials.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/realtime.h"
+#include "platform/render/mesh_materials.h"
 #include "platform/ui.h"
 
 namespace skirmish {

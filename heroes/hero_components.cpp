@@ -19,7 +19,6 @@
 #include "heroes/item_pick_up.h"
 #include "heroes/kill_zone.h"
 #include "heroes/medkit_controller.h"
-#include "heroes/mesh_materials.h"
 #include "heroes/projectiles/grenade.h"
 #include "heroes/projectiles/projectile.h"
 #include "heroes/ragdoll.h"
@@ -42,7 +41,6 @@ void registerHeroComponents(ComponentRegistry& registry) {
   registry.add<HeroMessages>("HeroRPC_Functions");
   registry.add<ItemPickUp>("ItemPickUp");
   registry.add<MedkitController>("MedkitController");
-  registry.add<MeshMaterials>("MeshMaterials");
   registry.add<Ragdoll>("Ragdoll");
   registry.add<DamageReceiver>("TakeDamage");
   registry.add<BoneFollower>("AlignBones");

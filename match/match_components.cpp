@@ -9,6 +9,7 @@
 #include "match/camera_overview_rotate.h"
 #include "match/camera_shake.h"
 #include "match/dance_button.h"
+#include "match/desktop_controls.h"
 #include "match/free_camera_button.h"
 #include "match/hud.h"
 #include "match/match_clock.h"
@@ -31,6 +32,7 @@ void registerMatchComponents(ComponentRegistry& registry) {
   registry.add<CameraShake>("CameraShake");
   registry.add<CameraFollow>("CameraFollow");
   registry.add<DanceButton>("DanceButton");
+  registry.add<DesktopControls>("DesktopControls");
   registry.add<UIOnHealthController>("UIOnHealthController");
 }
 

@@ -33,6 +33,11 @@ class InputState {
   Vec2 pointerPosition() const { return pointerPosition_; }
   // A touch device: the on-screen joystick and buttons drive the hero.
   bool isMobile() const { return mobile_; }
+  // Mouse look of this frame in pixels (right and down positive); zero while the mouse
+  // works the pointer instead.
+  Vec2 look() const { return look_; }
+  // Text typed this frame (UTF-8).
+  const std::string& typed() const { return typed_; }
 
   // --- feeding (the window's event pump or a scripted source)
   void setMobile(bool mobile) { mobile_ = mobile; }
@@ -42,6 +47,8 @@ class InputState {
   void pointerDown(Vec2 position);
   void pointerMove(Vec2 position);
   void pointerUp(Vec2 position);
+  void addLook(Vec2 delta) { look_ += delta; }
+  void addTyped(std::string_view text) { typed_ += text; }
   // Called by the world after each frame: this frame's presses, releases and pointer
   // events are over.
   void endFrame();
@@ -55,6 +62,8 @@ class InputState {
   std::vector<PointerEvent> pointer_;
   bool pointerHeld_ = false;
   Vec2 pointerPosition_{0.0f};
+  Vec2 look_{0.0f};
+  std::string typed_;
   bool mobile_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "apps/skirmish/client_display.h"
 #include "bots/bot_components.h"
 #include "frontend/frontend_components.h"
 #include "frontend/run_state.h"
@@ -57,7 +58,11 @@ std::shared_ptr<const ComponentRegistry> clientRegistry() {
 }
 
 void addClientSystems(World& world, const ClientProfile& profile) {
+  ClientDisplay* display = profile.display;
+  const bool shown = display != nullptr && !display->attached();
+  if (shown) display->attachInput(world);
   addPlatformSystems(world);
+  if (shown) display->attachRenderer(world);
   world.addSystem(std::make_unique<AdsService>(world));
   if (!profile.backend.url.empty()) return;
   if (auto backend = EmbeddedBackend::open(world, {.storeFile = profile.storeFile, .profile = profile.name})) {
@@ -70,6 +75,7 @@ void addClientSystems(World& world, const ClientProfile& profile) {
 
 std::unique_ptr<World> makeOfflineWorld(WorldOptions options, const ClientProfile& profile) {
   if (!options.registry) options.registry = clientRegistry();
+  if (profile.display != nullptr && profile.display->realTime()) options.clock = std::make_unique<RealClock>();
   auto world = std::make_unique<World>(std::move(options));
   RealtimeClient::addTo(*world, nullptr).setOfflineMode(true);
   addClientSystems(*world, profile);
@@ -80,7 +86,8 @@ Status checkProfileName(std::string_view name) { return checkPlainId(name, "--pr
 
 std::filesystem::path profilePrefsFile(std::string_view profile) { return userDataFolder(profile) / "prefs.json"; }
 
-int runScene(const RunOptions& o, const BackendChoice& backend, std::ostream& out, std::ostream& err) {
+int runScene(const RunOptions& o, const BackendChoice& backend, ClientDisplay* display, std::ostream& out,
+             std::ostream& err) {
   WorldOptions options;
   options.name = "client";
   if (!o.profile.empty()) {
@@ -92,7 +99,7 @@ int runScene(const RunOptions& o, const BackendChoice& backend, std::ostream& ou
     options.prefs = std::make_unique<FilePrefs>(profilePrefsFile(o.profile), &problem);
     if (!problem.empty()) err << "skirmish: " << problem << "\n";
   }
-  auto world = makeOfflineWorld(std::move(options), {.name = o.profile, .backend = backend});
+  auto world = makeOfflineWorld(std::move(options), {.name = o.profile, .backend = backend, .display = display});
   if (!backend.url.empty()) {
     if (Status s = addHttpBackend(*world, backend); !s) {
       err << "skirmish run: " << s.error() << "\n";
@@ -103,11 +110,14 @@ int runScene(const RunOptions& o, const BackendChoice& backend, std::ostream& ou
     err << "skirmish run: " << s.error() << "\n";
     return 1;
   }
-  for (int i = 0; i < o.frames; ++i) {
+  const bool untilDone = display != nullptr && o.frames < 0;
+  int stepped = 0;
+  for (; untilDone || stepped < o.frames; ++stepped) {
+    if (display != nullptr && display->done()) break;
     if (!o.name.empty()) enterName(*world, o.name);
     world->step();
   }
-  printRun(*world, out, o.frames);
+  printRun(*world, out, stepped);
   return 0;
 }
 

@@ -1,9 +1,11 @@
-// The game client. Headless by default: `skirmish run` steps a scene, later commands play
-// whole matches; a window comes with the renderer.
+// The game client. Headless by default: `skirmish run` steps a scene, `sim` and `quick`
+// play whole matches; `--window` shows the command in a window, `--screenshot` writes one
+// of its frames. With no command and a display present, the game opens in a window.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "apps/skirmish/admin_command.h"
+#include "apps/skirmish/client_display.h"
 #include "apps/skirmish/client_setup.h"
 #include "apps/skirmish/sim_command.h"
 #include "common/types.h"
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   skirmish::BackendChoice backend;
   skirmish::addBackendOptions(app, backend);
+  skirmish::DisplaySession display;
+  skirmish::addDisplayOptions(app, display.options);
 
   skirmish::RunOptions runOptions{.scene = skirmish::kLoginScene};
   app.add_option("--profile", runOptions.profile,
@@ -24,11 +28,17 @@ int main(int argc, char** argv) {
   run->add_option("--frames", runOptions.frames, "frames to step (at 60 per second)")->check(CLI::NonNegativeNumber);
   run->add_option("--scene", runOptions.scene, "build index: 0 login, 1 home, 2..6 the arenas of modes 0..4")
       ->check(CLI::NonNegativeNumber);
-  run->callback([&] { exitCode = skirmish::runScene(runOptions, backend, std::cout, std::cerr); });
+  run->callback([&] {
+    exitCode = display.run(
+        [&](skirmish::ClientDisplay* shown) {
+          return skirmish::runScene(runOptions, backend, shown, std::cout, std::cerr);
+        },
+        std::cerr);
+  });
 
-  skirmish::addSimCommand(app, exitCode, backend);
+  skirmish::addSimCommand(app, exitCode, backend, display);
   skirmish::addAdminCommand(app, exitCode);
-  skirmish::addQuickCommand(app, exitCode, backend);
+  skirmish::addQuickCommand(app, exitCode, backend, display);
 
   try {
     app.parse(argc, argv);
@@ -36,7 +46,19 @@ int main(int argc, char** argv) {
     return app.exit(e);
   }
   if (app.get_subcommands().empty()) {
-    std::cout << app.help();
+    if (!display.options.shows() && !skirmish::displayPresent()) {
+      std::cout << app.help();
+      return 0;
+    }
+    // The game itself: from the sign-in scene until the window closes (a screenshot run
+    // gives up two minutes after its time).
+    display.options.window = display.options.window || !display.options.screenshot;
+    const int limit = display.options.screenshot ? static_cast<int>((display.options.after + 120.0) * 60.0) : -1;
+    exitCode = display.run(
+        [&](skirmish::ClientDisplay* shown) {
+          return skirmish::runScene({.scene = skirmish::kLoginScene, .frames = limit, .profile = runOptions.profile, .name = runOptions.name}, backend, shown, std::cout, std::cerr);
+        },
+        std::cerr);
   }
   return exitCode;
 }

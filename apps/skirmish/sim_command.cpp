@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "apps/skirmish/client_display.h"
 #include "apps/skirmish/client_setup.h"
 #include "apps/skirmish/room_meeting.h"
 #include "frontend/run_state.h"
@@ -93,6 +94,8 @@ bool wentHome(World& world) {
   return button != nullptr && button->activeSelf();
 }
 
+bool stoppedByDisplay(const SimOptions& o) { return o.display != nullptr && o.display->done(); }
+
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
@@ -169,7 +172,7 @@ int finish(const SimOptions& o, const Summary& s, std::ostream& out, std::ostrea
           << ", coins " << w["coins"] << "\n";
     }
   }
-  if (s.unfinished > 0) {
+  if (s.unfinished > 0 && !stoppedByDisplay(o)) {
     err << "skirmish sim: " << s.unfinished << " of " << s.clients << " clients did not reach the end of the match in "
         << s.simSeconds << " s\n";
     return 1;
@@ -181,7 +184,7 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client0";
   options.seed = o.seed;
-  auto world = makeOfflineWorld(std::move(options), {.backend = o.backend});
+  auto world = makeOfflineWorld(std::move(options), {.backend = o.backend, .display = o.display});
   if (Status s = addBackend(*world, o); !s) {
     err << "skirmish sim: " << s.error() << "\n";
     return 2;
@@ -192,7 +195,7 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
     err << "skirmish sim: " << s.error() << "\n";
     return 1;
   }
-  world->runUntil([&] { return ended(*world); }, matchLength(*world, o) + kSlackSeconds);
+  world->runUntil([&] { return ended(*world) || stoppedByDisplay(o); }, matchLength(*world, o) + kSlackSeconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return finish(o, summarize(o, {world.get()}, world->time().unscaledTime, wall, world->time().frameCount), out, err);
 }
@@ -211,7 +214,7 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   };
   Simulation sim(std::move(so));
   for (int i = 0; i < sim.size(); ++i) {
-    addClientSystems(sim.world(i), {.backend = o.backend});
+    addClientSystems(sim.world(i), {.backend = o.backend, .display = i == 0 ? o.display : nullptr});
     if (Status s = addBackend(sim.world(i), o); !s) {
       err << "skirmish sim: " << s.error() << "\n";
       return 2;
@@ -239,6 +242,7 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   const double limit = matchLength(sim.world(0), o) + kSlackSeconds;
   sim.runUntil(
       [&] {
+        if (stoppedByDisplay(o)) return true;
         for (World* w : worlds) {
           if (!ended(*w)) return false;
         }
@@ -339,7 +343,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   return o.clients == 1 ? runOffline(o, out, err) : runRoom(o, out, err);
 }
 
-void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend) {
+void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display) {
   auto options = std::make_shared<SimOptions>();
   auto matchTime = std::make_shared<int>(0);
   CLI::App* sim = root.add_subcommand("sim", "run whole headless matches and report them");
@@ -356,23 +360,33 @@ void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend) 
   sim->add_option("--room", options->room, "with --rooms: the room to join, created when missing");
   sim->add_option("--players", options->players, "with --rooms: players the room waits for (60 s at most)")
       ->capture_default_str();
-  sim->callback([options, matchTime, mt, clients, &exitCode, &backend] {
+  sim->callback([options, matchTime, mt, clients, &exitCode, &backend, &display] {
     if (mt->count() > 0) options->matchTime = *matchTime;
     options->backend = backend;
     options->clientsGiven = clients->count() > 0;
-    exitCode = runSim(*options, std::cout, std::cerr);
+    exitCode = display.run(
+        [&](ClientDisplay* shown) {
+          options->display = shown;
+          return runSim(*options, std::cout, std::cerr);
+        },
+        std::cerr);
   });
 }
 
-void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend) {
+void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display) {
   auto options = std::make_shared<SimOptions>();
   CLI::App* quick = root.add_subcommand("quick", "one headless quick battle against bots, offline");
   quick->add_option("--mode", options->mode, "game mode 0..4")->capture_default_str();
   quick->add_option("--seed", options->seed, "seed of the world's random source")->capture_default_str();
   quick->add_flag("--json", options->json, "print one JSON object");
-  quick->callback([options, &exitCode, &backend] {
+  quick->callback([options, &exitCode, &backend, &display] {
     options->backend = backend;
-    exitCode = runSim(*options, std::cout, std::cerr);
+    exitCode = display.run(
+        [&](ClientDisplay* shown) {
+          options->display = shown;
+          return runSim(*options, std::cout, std::cerr);
+        },
+        std::cerr);
   });
 }
 

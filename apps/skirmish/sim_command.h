@@ -16,6 +16,9 @@ class App;
 
 namespace skirmish {
 
+class ClientDisplay;
+class DisplaySession;
+
 struct SimOptions {
   int mode = 0;
   int clients = 1;
@@ -30,13 +33,16 @@ struct SimOptions {
   std::string room;
   int players = 2;
   bool clientsGiven = false;  // --clients was on the command line (refused with --rooms)
+  // Shows client 0 (null: headless). The run stops early once the display is done.
+  ClientDisplay* display = nullptr;
 };
 
 // 0 when every client reached the end of its match.
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
-// `backend` is the root options' choice, read when the command runs.
-void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend);
+// `backend` is the root options' choice and `display` the root's display, read when the
+// command runs.
+void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display);
 // `skirmish quick`: one offline quick battle, reported like `sim`.
-void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend);
+void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display);
 
 }  // namespace skirmish

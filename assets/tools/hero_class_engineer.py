@@ -51,15 +51,17 @@ def engineer(template, weapons):
 CLASSES = {"Engineer": engineer}
 
 
-def mesh(name):
-    return {"type": "MeshMaterials", "materials": [f"EngineerTurret_{name}_Red"]}
+def mesh(name, size):
+    return {"type": "MeshMaterials", "materials": [f"EngineerTurret_{name}_Red"], "shape": "box", "size": size}
 
 
 def sentry():
     from make_heroes import bar_widget  # the heroes' overhead bar
 
-    stages = [obj(f"Stage{i}", (0, -0.28, 0), active=i == 0, components=[mesh(f"Stage{i}")]) for i in range(STAGES)]
-    gun = obj("Gun", components=[mesh("Gun")], children=[
+    # Each build stage stands a little taller, from the kit on the floor to the finished base.
+    stages = [obj(f"Stage{i}", (0, -0.28, 0), active=i == 0, components=[mesh(f"Stage{i}", [0.7, 0.3 + 0.1 * i, 0.7])])
+              for i in range(STAGES)]
+    gun = obj("Gun", components=[mesh("Gun", [0.3, 0.25, 0.7])], children=[
         obj("Barrel", (0, 0, 0.3)),
         obj("shootPoint0", (-0.1, 0, 0.6)), obj("shootPoint1", (0.1, 0, 0.6))])
     aiming = obj("Sentry", (0, 0.5, 0), components=[

@@ -295,10 +295,10 @@ HINTS = ["When all members of one of the teams die, the match is immediately ove
 SCENE_VIEW_MATCH = 1  # the match messages' view id, the same on every client
 
 
-def text(name, value="", active=True, extra=()):
+def text(name, value="", active=True, extra=(), font=32):
     return {"name": name, "active": active,
             "components": [{"type": "RectTransform", "width": 300, "height": 40},
-                           {"type": "Text", "text": value}, *extra]}
+                           {"type": "Text", "text": value, "fontSize": font}, *extra]}
 
 
 def button(name, method, active=True, target="Match"):
@@ -334,9 +334,10 @@ def hud():
            "blockPanel": "Canvas/BlockPanel",
            "avt": "Canvas/Avatar", "avtInEndGamePanel": "Canvas/EndGamePanel/Avatar"}
     gui.update(hud_control_settings())
-    return {
+    canvas = {
         "name": "Canvas",
-        "components": [gui],
+        # The keyboard and mouse beside the HUD's own feed (idle on a touch device).
+        "components": [gui, {"type": "DesktopControls", "lookSpeed": 1.0}],
         "children": [
             text("TxtTime", extra=[clock_pulse]),
             text("TxtResult", active=False),
@@ -369,6 +370,9 @@ def hud():
             {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
         ],
     }
+    dress(canvas)
+    lay_out(canvas)
+    return canvas
 
 
 # --- the HUD's controls. Places are screen pixels of each widget's centre on a 1920 x 1080
@@ -507,6 +511,135 @@ def dance_button_template():
                      {"name": "TxtName", "position": [50, 0, 0], "components": [rect(280, 40), {"type": "Text"}]}]}
 
 
+# --- how the HUD looks and where it sits. Every widget of the Canvas is placed by `anchor`
+# from a corner, an edge's middle or the centre of the screen, so it keeps its edge on a
+# window of any shape; on the 1920 x 1080 reference screen the places are the ones above
+# (PLACES and `placed`). Children keep their offsets from their parent's place.
+
+PANEL = (0.08, 0.09, 0.12, 0.78)
+PICTURE = (0.86, 0.82, 0.72, 1)  # the tint a picture shows in while pictures are names only
+TEAM_TINT = [(0.75, 0.22, 0.2, 0.85), (0.2, 0.36, 0.8, 0.85)]  # team 0, team 1
+SCREEN = (1920, 1080)
+
+# Places of the widgets that have none above: path -> (x, y[, width, height[, pivot]]),
+# screen units from the bottom left of the reference screen to the widget's pivot.
+HUD_PLACES = {
+    "TxtTime": (960, 1032, 220, 64), "TxtResult": (960, 710, 900, 110),
+    "ConfirmQuitGamePanel": (960, 540, 640, 300), "EndGamePanel": (960, 540, 1920, 1080),
+    "Avatar": (580, 60, 100, 100), "HealthUI": (660, 60, 600, 34, (0, 0.5)),
+    "TeamPanel": (960, 944, 10 * 104 + 80, 96), "TxtTimeRespawn": (960, 580, 700, 90),
+    "TxtKilled": (960, 690, 900, 60), "TxtPing": (1400, 1030, 200, 40),
+    "BlockPanel": (960, 540), "SniperScope": (960, 540), "LoadingPanel": (960, 540),
+    "SettingPanel": (960, 540), "DancePanel": (960, 540),
+}
+# Inside their parents: path -> (x, y, width, height[, pivot]), offsets from the parent's place.
+INNER_PLACES = {
+    "ConfirmQuitGamePanel/TxtConfirm": (0, 70, 600, 60),
+    "ConfirmQuitGamePanel/ConfirmQuit": (-120, -50, 200, 70),
+    "ConfirmQuitGamePanel/CancelQuit": (120, -50, 200, 70),
+    "EndGamePanel/TxtTeamScore0": (-260, 40, 240, 120), "EndGamePanel/TxtTeamScore1": (260, 40, 240, 120),
+    "EndGamePanel/Avatar": (0, 40, 160, 160), "EndGamePanel/TxtHint": (0, -420, 1400, 60),
+    **{f"HealthUI/{bar}": (0, 0, 600, 34, (0, 0.5)) for bar in ("FillUp", "FillDown", "Fill")},
+    **{f"TeamPanel/Avatar{i}": (-10 * 104 / 2 - 40 + 104 / 2 + i * 104 + (80 if i >= 5 else 0), 0, 92, 92)
+       for i in range(10)},
+    "UltimateButton/Frame/Icon": (0, 0, 120, 120),
+    "UltimateButton/Cover/TxtTimeUltimate": (0, 0, 140, 140),
+}
+LABELS = {
+    "GoHomeButton": "Home", "QuitButton": "Quit", "ConfirmQuitGamePanel/ConfirmQuit": "Leave",
+    "ConfirmQuitGamePanel/CancelQuit": "Stay", "CamButton": "Camera", "JumpButton": "Jump",
+    "FireButton": "Fire", "FreeLook": "Look", "SniperScopeBtn": "Scope", "DancePanelButton": "Dance",
+    "SettingButton": "Settings", "SettingPanel/SaveButton": "Save", "SettingPanel/CancelButton": "Cancel",
+}
+FONTS = {"TxtTime": 44, "TxtResult": 72, "EndGamePanel/TxtTeamScore0": 96, "EndGamePanel/TxtTeamScore1": 96,
+         "TxtTimeRespawn": 48, "TxtKilled": 36, "UltimateButton/Cover/TxtTimeUltimate": 48}
+# Colours of images that show no picture: path -> RGBA; team avatars take their team's tint.
+TINTS = {
+    "TxtTime": PANEL, "ConfirmQuitGamePanel": PANEL, "EndGamePanel": (0.05, 0.06, 0.09, 0.55),
+    "HealthUI": (0.08, 0.08, 0.1, 0.8), "HealthUI/FillUp": (0.3, 1.0, 0.3, 1.0),
+    "HealthUI/FillDown": (1.0, 0.9, 0.2, 1.0), "HealthUI/Fill": (0.9, 0.15, 0.15, 1.0),
+    "Avatar": PICTURE, "EndGamePanel/Avatar": PICTURE, "UltimateButton": PANEL, "UltimateButton/Frame/Icon": PICTURE,
+    "FireButton": (0.7, 0.18, 0.15, 0.75), "FreeLook": PANEL, "MoveJoystick/Knob": (0.85, 0.88, 0.95, 0.8),
+    "WeaponButtons/Weapon0": PICTURE, "WeaponButtons/Weapon1": PICTURE,
+    "SettingPanel": PANEL, "DancePanel": PANEL, "SniperScope": (0, 0, 0, 0.35),
+    **{f"TeamPanel/Avatar{i}": TEAM_TINT[i // 5] for i in range(10)},
+    **{f"TeamPanel/Avatar{i}/HideAvatar": (0, 0, 0, 0.65) for i in range(10)},
+    **{f"TeamPanel/Avatar{i}/Class": PICTURE for i in range(10)},
+}
+EXTRA = {"ConfirmQuitGamePanel": [text("TxtConfirm", "Leave the match?")]}
+
+
+def node_at(canvas, path):
+    node = canvas
+    for part in path.split("/"):
+        node = next((c for c in node.get("children", []) if c["name"] == part), None)
+        if node is None:
+            raise KeyError(f"the HUD has no Canvas/{path}")
+    return node
+
+
+def component_of(node, kind, **defaults):
+    """The node's component of a kind, added (with the defaults) when it has none."""
+    components = node.setdefault("components", [])
+    found = next((c for c in components if c["type"] == kind), None)
+    if found is None:
+        found = dict({"type": kind}, **defaults)
+        components.insert(0 if kind == "RectTransform" else len(components), found)
+    return found
+
+
+def dress(canvas):
+    """Labels on the buttons, sizes of the texts, colours of the pictureless images."""
+    for path, children in EXTRA.items():
+        node_at(canvas, path).setdefault("children", [])[0:0] = children
+    for path, label in LABELS.items():
+        node = node_at(canvas, path)
+        rect = component_of(node, "RectTransform")
+        node.setdefault("children", []).append(text("Label", label))
+        node["children"][-1]["components"][0].update(width=rect["width"], height=rect["height"])
+    for path, size in FONTS.items():
+        component_of(node_at(canvas, path), "Text")["fontSize"] = size
+    for path, colour in TINTS.items():
+        component_of(node_at(canvas, path), "Image")["colour"] = list(colour)
+    for i in range(10):  # the dead mark covers its avatar
+        node = node_at(canvas, f"TeamPanel/Avatar{i}/HideAvatar")
+        component_of(node, "RectTransform").update(width=92, height=92)
+        component_of(node_at(canvas, f"TeamPanel/Avatar{i}/HideAvatar/TxtTimeLeft"), "RectTransform").update(
+            width=92, height=92)
+
+
+def screen_anchor(x, y):
+    """The anchor of the screen region a place lies in, and the place counted from it."""
+    ax = 0 if x < SCREEN[0] / 3 else 0.5 if x <= 2 * SCREEN[0] / 3 else 1
+    ay = 0 if y < SCREEN[1] / 3 else 0.5 if y <= 2 * SCREEN[1] / 3 else 1
+    names = {(0, 0): "bottomLeft", (0.5, 0): "bottom", (1, 0): "bottomRight", (0, 0.5): "left",
+             (0.5, 0.5): "centre", (1, 0.5): "right", (0, 1): "topLeft", (0.5, 1): "top", (1, 1): "topRight"}
+    return names[(ax, ay)], x - ax * SCREEN[0], y - ay * SCREEN[1]
+
+
+def set_place(node, x, y, size, anchor=None):
+    rect = component_of(node, "RectTransform", width=100, height=100)
+    if size:
+        rect.update(width=size[0], height=size[1])
+        if len(size) > 2:
+            rect["pivot"] = list(size[2])
+    if anchor:
+        rect["anchor"] = anchor
+    node["position"] = r3([x, y, 0])
+
+
+def lay_out(canvas):
+    """Anchors every widget of the Canvas by the screen region its place lies in; places the
+    inner widgets within their parents."""
+    for path, (x, y, *size) in INNER_PLACES.items():
+        set_place(node_at(canvas, path), x, y, size)
+    for node in canvas["children"]:
+        place = HUD_PLACES.get(node["name"])
+        x, y = (place[0], place[1]) if place else node.get("position", [0, 0])[:2]
+        anchor, ax, ay = screen_anchor(x, y)
+        set_place(node, ax, ay, place[2:] if place else (), anchor)
+
+
 def match_controller(arena):
     mode = MODES[arena.name]
     manager = {
@@ -613,7 +746,7 @@ def robot_waves():
     target = [0, 0.1, -36]
     a.mode_objects += [{"name": "BombTarget", "position": target},
                        {"name": "CamDeploy", "tag": "MainCamera", "active": False, "position": [0, 9, -22],
-                        "rotation": r3(look_at([0, 9, -22], target))}]
+                        "rotation": r3(look_at([0, 9, -22], target)), "components": [dict(CAMERA)]}]
     return a
 
 

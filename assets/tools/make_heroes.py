@@ -140,13 +140,34 @@ def movement():
             "TPSAnimator": "TPS", "FPSAnimator": "FPS/Weapon0", "FPSMoment": "FPS/View"}
 
 
-def mesh(name, team="Red"):
-    return {"type": "MeshMaterials", "materials": [f"{name}_{team}"]}
+def mesh(name, team="Red", **shape):
+    """A material set; `shape` ("box", "sphere", "capsule", "bones") with its `size` or
+    `bones` is what the renderer draws for it."""
+    return dict({"type": "MeshMaterials", "materials": [f"{name}_{team}"]}, **shape)
+
+
+def bones(*entries):
+    """A skeleton mesh: (bone path below the mesh's parent, radius) pairs, each drawn from
+    the bone's parent to the bone."""
+    return {"shape": "bones", "bones": [{"bone": path, "radius": r3([radius])[0]} for path, radius in entries]}
+
+
+def box(x, y, z):
+    return {"shape": "box", "size": r3([x, y, z])}
+
+
+def body_bones(k):
+    """The third-person figure: legs to the hips, the trunk up the spine, neck, head and arms."""
+    spine2 = "Hips/Spine/Spine1/Spine2"
+    return bones(("Hips", 0.13 * k), ("Hips/Spine", 0.2 * k), ("Hips/Spine/Spine1", 0.22 * k),
+                 (spine2, 0.22 * k), (f"{spine2}/Neck", 0.08 * k), (f"{spine2}/Neck/Head", 0.1 * k),
+                 (f"{spine2}/Neck/Head/helmetPos", 0.16 * k), (f"{spine2}/LeftHand", 0.06 * k),
+                 (f"{spine2}/RightHand", 0.06 * k))
 
 
 def skeleton(name, height, weapons):
     k = height / 2.0
-    models = [obj(f"WeaponModel{i}", active=i == 0, components=[mesh(f"{name}_Weapon{i}")])
+    models = [obj(f"WeaponModel{i}", active=i == 0, components=[mesh(f"{name}_Weapon{i}", **box(0.08, 0.12, 0.5 * k))])
               for i in range(len(weapons))]
     weapon = obj("Weapon", (0, 0, 0.1 * k), children=third_person_points(weapons, 0.6 * k) + models)
     head = obj("Head", (0, 0.1 * k, 0), children=[obj("helmetPos", (0, 0.15 * k, 0))])
@@ -155,10 +176,11 @@ def skeleton(name, height, weapons):
         obj("LeftHand", (-0.25 * k, -0.1 * k, 0.35 * k)),
         obj("RightHand", (0.25 * k, -0.1 * k, 0.35 * k), children=[weapon]),
     ])
-    backpack = [obj("Backpack", (0, 0.1 * k, -0.2 * k), components=[mesh(f"{name}_Backpack")])] \
+    backpack = [obj("Backpack", (0, 0.1 * k, -0.2 * k), components=[mesh(f"{name}_Backpack", **box(0.36, 0.44, 0.2))])] \
         if CLASS_VALUES[name][6] else []
     # The briefcase on the back, one per team it can belong to (shown while carried).
-    valies = [obj(f"Vali{t}", (0, 0.05 * k, -0.3 * k), active=False, components=[mesh("Briefcase", ["Red", "Blue"][t])])
+    valies = [obj(f"Vali{t}", (0, 0.05 * k, -0.3 * k), active=False,
+                  components=[mesh("Briefcase", ["Red", "Blue"][t], **box(0.4, 0.3, 0.12))])
               for t in range(2)]
     spine1 = obj("Spine1", (0, 0.15 * k, 0), children=[spine2] + backpack + valies)
     fires = [obj(f"Fire{i}", (0.15 * (1 - 2 * i), 0, 0), active=False) for i in range(2)]
@@ -166,7 +188,7 @@ def skeleton(name, height, weapons):
     animator = {"type": "Animator", "controller": f"animators/heroes/{name}_TPS.json", "applyRootMotion": False}
     solver = {"type": "TPSLookAt", "target": "targetLook", "aim": aim_origins(weapons)[0],
               "iterations": 10, "weight": 0.1, "boneTransforms": [SPINE, f"{SPINE}/Spine1", f"{SPINE}/Spine1/Spine2"]}
-    body = obj("Body", components=[mesh(f"{name}_Body")])
+    body = obj("Body", components=[mesh(f"{name}_Body", **body_bones(k))])
     return obj("TPS", components=[animator, {"type": "AnimatorHelper"}, solver], children=[body, hips])
 
 
@@ -175,7 +197,9 @@ def first_person(name, height, weapons):
     for i, kind in enumerate(weapons):
         weapon = obj("Weapon", (0, 0, 0.15), children=aim_points(kind, "shotPointFPS", 0.5))
         animator = {"type": "Animator", "controller": f"animators/heroes/{name}_FPS{i}.json", "applyRootMotion": False}
-        arms.append(obj(f"Weapon{i}", components=[animator, mesh(f"{name}_Arms{i}")], active=i == 0, children=[
+        # The weapon in the right hand, low in the view (the arms would run from the eye).
+        arms_mesh = mesh(f"{name}_Arms{i}", **bones((f"Weapon{i}/RightHand/Weapon", 0.05)))
+        arms.append(obj(f"Weapon{i}", components=[animator, arms_mesh], active=i == 0, children=[
             obj("LeftHand", (-0.2, -0.25, 0.4)), obj("RightHand", (0.2, -0.25, 0.4), children=[weapon])]))
     # The walking bob moves the camera mount, not the pitch pivot that looking turns.
     bob = {"type": "Animator", "controller": "animators/heroes/View_V.json", "applyRootMotion": False}
@@ -186,7 +210,7 @@ def first_person(name, height, weapons):
 
 def bar_widget(colour, fill):
     """A world-space bar image (units, not pixels)."""
-    return [{"type": "RectTransform", "width": 1.2, "height": 0.15},
+    return [{"type": "RectTransform", "width": 1.2, "height": 0.15, "worldSpace": True},
             {"type": "Image", "colour": colour, "fillAmount": fill}]
 
 
@@ -252,7 +276,7 @@ def hero(name, height, radius, weapons):
             obj("Fill", components=bar_widget([0.9, 0.15, 0.15, 1.0], 1.0)),
         ]),
         obj("Name", active=False, components=[
-            {"type": "RectTransform", "width": 2.0, "height": 0.3},
+            {"type": "RectTransform", "width": 2.0, "height": 0.3, "worldSpace": True},
             {"type": "Text", "text": "", "colour": [1, 1, 1, 1], "fontSize": 24}]),
     ])
     children = [
@@ -332,11 +356,13 @@ def item(entry):
     the hero skeleton's, which its follower pairs with the wearer's."""
     name = entry["ItemId"]
     if entry["ItemClass"] == "helmet":
-        return "Helmets", obj(name, components=[mesh(name)])
+        return "Helmets", obj(name, components=[mesh(name, **box(0.38, 0.14, 0.38))])
     bones = obj("Hips", children=[obj("Spine", children=[obj("Spine1", children=[obj("Spine2")])])])
     follower = {"type": "AlignBones", "m_bone": "Hips", "mesh": "Mesh", "blues": [f"{name}_Blue"],
                 "needTurnOff": name.endswith("_tank")}
-    return "Miscs", obj(name, components=[follower], children=[obj("Mesh", components=[mesh(name)]), bones])
+    # Worn around the chest, on the bones the follower moves with the wearer's.
+    worn = mesh(name, shape="bones", bones=[{"bone": "Hips/Spine/Spine1", "radius": 0.25}])
+    return "Miscs", obj(name, components=[follower], children=[obj("Mesh", components=[worn]), bones])
 
 
 def main():

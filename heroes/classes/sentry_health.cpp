@@ -7,11 +7,11 @@
 #include "heroes/damage.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/match_hooks.h"
-#include "heroes/mesh_materials.h"
 #include "heroes/sentry_messages.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/realtime.h"
+#include "platform/render/mesh_materials.h"
 #include "platform/ui.h"
 
 namespace skirmish {

@@ -6,9 +6,9 @@
 #include "heroes/health_controller.h"
 #include "heroes/hero_messages.h"
 #include "heroes/match_hooks.h"
-#include "heroes/mesh_materials.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/render/mesh_materials.h"
 
 namespace skirmish {
 

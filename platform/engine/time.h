@@ -31,6 +31,9 @@ class WallClock {
   virtual UtcTime now() const = 0;
   // Advanced by the world once per frame with the frame's unscaled seconds.
   virtual void advance(double seconds) { (void)seconds; }
+  // The length of a frame stepped without one given (`World::step()`): the nominal
+  // 1 / target rate on a virtual clock, the real time since the last such frame on a real one.
+  virtual double frameSeconds(double nominal) { return nominal; }
 };
 
 // Starts at a given instant and moves only with the frames.
@@ -47,9 +50,17 @@ class VirtualClock final : public WallClock {
   UtcTime now_;
 };
 
+// The wall clock and frame lengths of a window: a frame lasts as long as it really took,
+// at most `kMaxFrameSeconds` (a stall, a debugger) and the nominal length for the first one.
 class RealClock final : public WallClock {
  public:
+  static constexpr double kMaxFrameSeconds = 0.25;
+
   UtcTime now() const override { return std::chrono::system_clock::now(); }
+  double frameSeconds(double nominal) override;
+
+ private:
+  std::chrono::steady_clock::time_point last_{};
 };
 
 // Seconds between two instants, as the match clock reads them.

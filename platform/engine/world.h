@@ -115,9 +115,10 @@ class World {
   Date localDate() const;
 
   // --- frames
-  // One frame of `seconds` real time (the clock advances by it). Default: 1/target rate.
+  // One frame of `seconds` real time (the clock advances by it). Default: 1/target rate
+  // on a virtual clock, the time the last frame really took on a real one.
   void step(double seconds);
-  void step() { step(1.0 / time_.targetFrameRate); }
+  void step() { step(clock_->frameSeconds(1.0 / time_.targetFrameRate)); }
   // Steps until the condition holds or `maxSeconds` of world time passed; true if it held.
   bool runUntil(const std::function<bool()>& condition, double maxSeconds);
   void runFor(double seconds);

@@ -50,6 +50,8 @@ void InputState::endFrame() {
   down_.clear();
   up_.clear();
   pointer_.clear();
+  look_ = Vec2(0.0f);
+  typed_.clear();
 }
 
 }  // namespace skirmish

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/engine/assets.h"
+#include "platform/engine/world.h"
+#include "platform/render/active_camera.h"
 
 namespace skirmish {
 
@@ -16,6 +18,14 @@ void Camera::configure(ConfigReader& config) {
   if (!(fov >= kMinFieldOfView && fov <= kMaxFieldOfView)) config.fail("fieldOfView", "must be 1 to 179 degrees");
   if (!(nearClip_ > 0.0f && farClip_ > nearClip_)) config.fail("nearClip", "needs 0 < nearClip < farClip");
   setFieldOfView(fov);
+}
+
+void Camera::onEnable() {
+  if (CameraOrder* order = world().system<CameraOrder>()) order->add(*this);
+}
+
+void Camera::onDisable() {
+  if (CameraOrder* order = world().system<CameraOrder>()) order->remove(*this);
 }
 
 void Camera::setFieldOfView(float degrees) {

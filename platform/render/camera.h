@@ -1,6 +1,6 @@
 #pragma once
 // "Camera": a view into the world from its object's pose (looking along its forward axis).
-// The renderer draws through the active camera tagged "MainCamera".
+// The renderer draws through `activeCamera` (active_camera.h): the camera enabled last.
 //
 // Settings: {"type": "Camera", "fieldOfView": 60, "nearClip": 0.1, "farClip": 1000}
 
@@ -14,6 +14,8 @@ class Camera final : public Component {
   static constexpr float kMaxFieldOfView = 179.0f;
 
   void configure(ConfigReader& config) override;
+  void onEnable() override;
+  void onDisable() override;
 
   // The vertical field of view in degrees, within [kMinFieldOfView, kMaxFieldOfView];
   // a zoom narrows it. Values outside are clamped; a value that is not finite is ignored.

@@ -5,7 +5,7 @@
 
 namespace skirmish {
 
-// Registers "BeamEffect" and "Camera".
+// Registers "BeamEffect", "Camera" and "MeshMaterials".
 void registerRenderComponents(ComponentRegistry& registry);
 
 }  // namespace skirmish

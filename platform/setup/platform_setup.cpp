@@ -26,6 +26,7 @@ void addPlatformSystems(World& world) {
   addAnimation(world);
   ui::addUi(world);
   addAudio(world);
+  addCameraOrder(world);
 }
 
 }  // namespace skirmish

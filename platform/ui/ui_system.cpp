@@ -22,10 +22,7 @@ void UiSystem::deliver() {
     const PointerEvent e = events[i];
     switch (e.phase) {
       case PointerPhase::Down:
-        if (Selectable* target = topmostAt(e.position)) {
-          pressed_ = Ref<Selectable>(target);
-          target->pointerDown(e.position);
-        }
+        press(e.position);
         break;
       case PointerPhase::Drag:
         if (Selectable* target = pressed_.get(); target != nullptr && target->usable()) {
@@ -39,6 +36,28 @@ void UiSystem::deliver() {
       case PointerPhase::None:
         break;
     }
+  }
+  if (InputField* field = editing_.get()) typeInto(*field);
+}
+
+void UiSystem::press(Vec2 position) {
+  Selectable* target = topmostAt(position);
+  if (InputField* field = editing_.get(); field != nullptr && field != target) field->endEdit();
+  editing_ = {};
+  if (target == nullptr) return;
+  pressed_ = Ref<Selectable>(target);
+  target->pointerDown(position);
+  if (auto* field = dynamic_cast<InputField*>(target)) editing_ = Ref<InputField>(field);
+}
+
+void UiSystem::typeInto(InputField& field) {
+  const InputState& input = world_->input();
+  if (!field.focused()) return;
+  if (!input.typed().empty()) field.type(input.typed());
+  if (input.keyDown("Backspace")) field.backspace();
+  if (input.keyDown("Return")) {
+    field.endEdit();
+    editing_ = {};
   }
 }
 

@@ -8,14 +8,27 @@
 
 namespace skirmish::ui {
 
+class InputField;
 class Selectable;
 
 class UiSystem final : public WorldSystem {
  public:
+  // The screen the HUD is laid out on; a window of another shape keeps the height and
+  // widens or narrows it.
+  static constexpr Vec2 kReferenceScreen{1920.0f, 1080.0f};
+
   explicit UiSystem(World& world) : world_(&world) {}
 
+  // The screen in widget units (default: the reference screen); the window sets it.
+  Vec2 screenSize() const { return screenSize_; }
+  void setScreenSize(Vec2 size) { screenSize_ = size; }
+  // The topmost usable widget under a point, or null.
+  Selectable* topmostAt(Vec2 point) const;
+
   // A press goes to the topmost usable widget under the pointer (the one enabled last);
-  // drags and the release go to the widget that took the press.
+  // drags and the release go to the widget that took the press. A pressed input field
+  // takes the frame's typed text, Backspace and Return (which ends its edit, as does a
+  // press anywhere else).
   void deliver() override;
 
   // Selectables join on enable and leave on disable (the component does this itself).
@@ -23,9 +36,12 @@ class UiSystem final : public WorldSystem {
   void remove(Selectable& widget);
 
  private:
-  Selectable* topmostAt(Vec2 point) const;
+  void press(Vec2 position);
+  void typeInto(InputField& field);
 
   World* world_;
+  Vec2 screenSize_ = kReferenceScreen;
+  Ref<InputField> editing_;
   std::vector<Selectable*> widgets_;
   Ref<Selectable> pressed_;
 };

@@ -2,7 +2,7 @@
 
 #include "heroes/character.h"
 #include "heroes/health_controller.h"
-#include "heroes/mesh_materials.h"
+#include "platform/render/mesh_materials.h"
 #include "tests/assets/asset_world.h"
 
 namespace skirmish {

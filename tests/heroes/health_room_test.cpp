@@ -3,8 +3,8 @@
 #include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/hero_controller.h"
-#include "heroes/mesh_materials.h"
 #include "platform/animation.h"
+#include "platform/render/mesh_materials.h"
 #include "tests/heroes/hero_room.h"
 
 namespace skirmish {

@@ -12,11 +12,11 @@
 #include "heroes/damage.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/hero_controller.h"
-#include "heroes/mesh_materials.h"
 #include "match/arena_messages.h"
 #include "platform/physics.h"
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
+#include "platform/render/mesh_materials.h"
 #include "tests/heroes/hero_room.h"
 
 namespace skirmish {

@@ -38,7 +38,7 @@ TEST(ClientBackendTest, WithABackendServerTheWorldCallsItAndTheProbeReachesItsHe
 TEST(ClientBackendTest, AMalformedBackendAddressStopsTheRunWithAMessage) {
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(runScene({.scene = 1, .frames = 1}, {.url = "backend.example:8480"}, out, err), 2);
+  EXPECT_EQ(runScene({.scene = 1, .frames = 1}, {.url = "backend.example:8480"}, nullptr, out, err), 2);
   EXPECT_NE(err.str().find("--backend: the backend address must start with http:// or https://"), std::string::npos)
       << err.str();
 }

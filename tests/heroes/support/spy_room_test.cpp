@@ -8,7 +8,7 @@
 
 #include "heroes/classes/spy_controller.h"
 #include "heroes/damage.h"
-#include "heroes/mesh_materials.h"
+#include "platform/render/mesh_materials.h"
 #include "tests/heroes/support/support_room.h"
 
 namespace skirmish::test {

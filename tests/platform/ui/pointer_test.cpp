@@ -111,5 +111,54 @@ TEST_F(PointerTest, TheTopmostUsableWidgetTakesThePress) {
   EXPECT_TRUE(stick->pressed());
 }
 
+// A pressed field takes what is typed, Backspace and Return; a press elsewhere ends its
+// edit too, and an unpressed field takes nothing.
+TEST_F(UiTest, APressedInputFieldTakesTheTypedText) {
+  load(R"([{"name": "Name", "position": [300, 300, 0],
+            "components": [{"type": "RectTransform", "width": 200, "height": 40}, {"type": "InputField"}]},
+           {"name": "Other", "position": [300, 600, 0],
+            "components": [{"type": "RectTransform", "width": 200, "height": 40}, {"type": "InputField"}]}])");
+  auto* name = ui::find<ui::InputField>(*world, "Name");
+  auto* other = ui::find<ui::InputField>(*world, "Other");
+  std::vector<std::string> ends;
+  name->onEndEdit.addListener([&](const std::string& t) { ends.push_back(t); });
+  InputState& input = world->input();
+  input.addTyped("ignored");
+  world->step();
+  EXPECT_EQ(name->text(), "");
+
+  input.pointerDown({300, 300});
+  input.pointerUp({300, 300});
+  input.addTyped("Ann");
+  world->step();
+  input.addTyped("nx");
+  input.pressKey("Backspace");
+  input.releaseKey("Backspace");
+  world->step();
+  EXPECT_EQ(name->text(), "Annn") << "typed in order, then the last character rubbed out";
+  input.pressKey("Backspace");
+  input.releaseKey("Backspace");
+  world->step();
+  input.addTyped("a");
+  input.pressKey("Return");
+  input.releaseKey("Return");
+  world->step();
+  EXPECT_EQ(ends, std::vector<std::string>{"Anna"});
+  input.addTyped("x");
+  world->step();
+  EXPECT_EQ(name->text(), "Anna") << "the edit ended";
+
+  input.pointerDown({300, 300});
+  input.pointerUp({300, 300});
+  world->step();
+  input.pointerDown({300, 600});
+  input.pointerUp({300, 600});
+  input.addTyped("Bo");
+  world->step();
+  EXPECT_EQ(ends.size(), 2u) << "a press on another widget ends the edit";
+  EXPECT_EQ(name->text(), "Anna");
+  EXPECT_EQ(other->text(), "Bo");
+}
+
 }  // namespace
 }  // namespace skirmish
