@@ -17,7 +17,6 @@ namespace {
 
 using Title = std::map<std::string, std::string>;
 
-constexpr int kMaxRoomPlayers = 10;
 constexpr int kMaxAdMode = 3;
 constexpr double kVideoGuardSeconds = 2.0;
 constexpr double kDailyGuardSeconds = 5.0;
