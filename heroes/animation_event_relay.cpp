@@ -21,13 +21,16 @@ bool AnimationEventRelay::invokeMethod(std::string_view method) {
     endDance();
     return true;
   }
+  // A bot's owner fires through the hero's firing loop, by a player's rate, clip and
+  // reload; its body's clip only shows the attack.
+  const bool firesByLoop = hero != nullptr && hero->isBot && hero->isMine();
   if (method == "Fire") {
     // A projectile shot: the owner's copy makes it and tells the others.
-    if (controller != nullptr && hero->isMine()) controller->Shoot();
+    if (controller != nullptr && hero->isMine() && !firesByLoop) controller->Shoot();
     return true;
   }
   if (method == "FireTypeActive") {
-    if (controller != nullptr) controller->Shoot();
+    if (controller != nullptr && !firesByLoop) controller->Shoot();
     return true;
   }
   if (method == "ActiveDamageNear") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "heroes/character_movement.h"
 #include "heroes/character_stat.h"
 #include "heroes/damage_receiver.h"
 #include "heroes/head_bar.h"
@@ -83,6 +84,7 @@ void Character::awake() {
   healthController = me.getComponent<HealthController>();
   heroRPC_Functions = me.getComponent<HeroMessages>();
   characterController = me.getComponent<HeroController>();
+  characterMovement = me.getComponent<CharacterMovement>();
   capsuleCollider = me.getComponent<CapsuleCollider>();
   characterMover = me.getComponent<CapsuleMover>();
   audioSource = me.getComponent<AudioSource>();

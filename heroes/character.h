@@ -17,6 +17,7 @@ class AudioSource;
 class CapsuleCollider;
 class CapsuleMover;
 class HeroController;
+class CharacterMovement;
 class CharacterStat;
 class HudHooks;
 class HealthController;
@@ -50,6 +51,8 @@ class Character : public Component {
 
   // --- the hub
   Ref<HeroController> characterController;
+  // The hero's movement: its own, or a bot controller's once a bot drives it.
+  Ref<CharacterMovement> characterMovement;
   Ref<CharacterStat> characterStat;
   Ref<HealthController> healthController;
   bool death = false;

@@ -31,7 +31,7 @@ void FireButtonController::PointerDown() {
 void FireButtonController::Drag(Vec2 delta) {
   transform().setLocalPosition(transform().localPosition() + Vec3(delta, 0.0f));
   if (Character* hero = localHero()) {
-    if (CharacterMovement* movement = hero->gameObject().getComponent<CharacterMovement>()) movement->Look(delta);
+    if (CharacterMovement* movement = hero->characterMovement.get()) movement->Look(delta);
   }
 }
 

@@ -66,6 +66,20 @@ bool HealthController::dead() const {
   return c != nullptr ? c->death : death;
 }
 
+bool HealthController::endedAlive() const {
+  const MatchHooks* match = MatchHooks::of(world());
+  return !death && match != nullptr && match->matchEnded();
+}
+
+PlayerId HealthController::playerID() const {
+  const Character* c = character.get();
+  return c != nullptr ? c->playerID : kNoPlayer;
+}
+
+void HealthController::noteIgnoredAfterEnd(const IgnoredEvent& event) {
+  if (MatchHooks* match = MatchHooks::of(world())) match->IgnoredAfterEnd(event);
+}
+
 bool HealthController::owner() const {
   const Character* c = character.get();
   return c == nullptr || c->isMine();
@@ -107,7 +121,10 @@ void HealthController::SetReceiving(bool on) {
 void HealthController::TakeHit(const Damage& damage) { TakeDamage(damage.damage, damage.attackerID()); }
 
 void HealthController::TakeDamage(float damage, int otherCharacterID) {
-  if (dead()) return;
+  if (dead()) {
+    if (endedAlive()) noteIgnoredAfterEnd({"hit", playerID(), otherCharacterID, damage});
+    return;
+  }
   const RosterHooks* roster = RosterHooks::of(world());
   const RosterEntry* attacker = roster != nullptr ? roster->entry(otherCharacterID) : nullptr;
   if (attacker == nullptr || attacker->team() == team) return;
@@ -154,7 +171,10 @@ void HealthController::SetFires(bool state) {
 
 void HealthController::Death(int killerCharacterID) {
   // A corpse falling into the kill zone does not die twice, nor a hero after the match end.
-  if (isGhost || dead()) return;
+  if (isGhost || dead()) {
+    if (!isGhost && endedAlive()) noteIgnoredAfterEnd({"death", playerID(), killerCharacterID, 0.0f});
+    return;
+  }
   Character* hero = character.get();
   MatchHooks* match = MatchHooks::of(world());
   if (owner() && hero != nullptr) {
@@ -171,7 +191,7 @@ void HealthController::Death(int killerCharacterID) {
   // A killer that left dies in our records as it was: its last identity names the kind.
   const int deathType = killerEntry != nullptr ? killerEntry->damageType() : 0;
   // Before the view changes, so the arms in use let go of the trigger too.
-  CharacterMovement* movement = gameObject().getComponent<CharacterMovement>();
+  CharacterMovement* movement = hero != nullptr ? hero->characterMovement.get() : nullptr;
   if (movement != nullptr) movement->EndShoot();
   if (HeroController* control = hero != nullptr ? hero->characterController.get() : nullptr) {
     control->CancelDance();
@@ -319,7 +339,7 @@ void HealthController::Respawn() {
       control->setEnabled(true);
     }
   }
-  CharacterMovement* movement = gameObject().getComponent<CharacterMovement>();
+  CharacterMovement* movement = hero != nullptr ? hero->characterMovement.get() : nullptr;
   if (movement != nullptr) movement->Respawn();
   if (!localPlayer()) {
     if (!arenaPlays(world(), GameMode::Impostor)) {

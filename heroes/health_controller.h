@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "heroes/match_hooks.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -76,6 +77,10 @@ class HealthController : public Component {
   bool localPlayer() const;
   // Dead as the match sees it: the hero's record for a hero, else `death`.
   bool dead() const;
+  // Alive by its health when the match ended here: what reaches it now is dropped unseen.
+  bool endedAlive() const;
+  PlayerId playerID() const;
+  void noteIgnoredAfterEnd(const IgnoredEvent& event);
   void setBar(float fraction);
   void showDeathMark(bool on);
   void writePanel(int seconds);

@@ -1,5 +1,6 @@
 #include "heroes/hero_components.h"
 
+#include "heroes/ai_run_around.h"
 #include "heroes/aim_solver.h"
 #include "heroes/animation_event_relay.h"
 #include "heroes/bone_follower.h"
@@ -29,6 +30,7 @@
 namespace skirmish {
 
 void registerHeroComponents(ComponentRegistry& registry) {
+  registry.add<AIRunAround>("AIRunAround");
   registry.add<CageController>("CageController");
   registry.add<Character>("Character");
   registry.add<EjectedBody>("CharacterDropController");

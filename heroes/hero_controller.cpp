@@ -28,7 +28,7 @@ constexpr float kDeployTimeScale = 0.75f;
 bool shootsByTrigger(const Character& hero) { return hero.is(HeroId::Sniper) || hero.is(HeroId::Demoman); }
 
 CharacterMovement* movementOf(const Character* hero) {
-  return hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr;
+  return hero != nullptr ? hero->characterMovement.get() : nullptr;
 }
 
 template <class T>

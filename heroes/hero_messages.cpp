@@ -15,6 +15,7 @@
 namespace skirmish {
 
 namespace {
+constexpr float kMaxMomentBlend = 2.0f;
 bool validSlot(World& world, int team, int index) {
   const MatchHooks* match = MatchHooks::of(world);
   return match != nullptr && isPlayableTeam(team) && match->hasBotSlot(team, index);
@@ -163,9 +164,10 @@ void HeroMessages::registerAnimatorMessages(NetworkView& v) {
   v.handle<float, float>(*this, "RPC_MomentAnimator", [this](float x, float y, const MessageInfo& info) {
     if (!fromOwner("RPC_MomentAnimator", info)) return;
     if (!std::isfinite(x) || !std::isfinite(y)) return drop("RPC_MomentAnimator", "not finite");
+    // The blend values a walk or a strafe sends lie within ±2.
     if (Animator* a = animator_.get()) {
-      a->setFloat("X", x);
-      a->setFloat("Y", y);
+      a->setFloat("X", clampf(x, -kMaxMomentBlend, kMaxMomentBlend));
+      a->setFloat("Y", clampf(y, -kMaxMomentBlend, kMaxMomentBlend));
     }
   });
   v.handle<bool>(*this, "RPC_AttackAnimator", [this](bool state, const MessageInfo& info) {

@@ -19,6 +19,14 @@ class AudioSource;
 class Character;
 class HudHooks;
 
+// A hit ("hit", with its amount) or a death ("death") on `playerID` by `by`.
+struct IgnoredEvent {
+  const char* kind = "hit";
+  PlayerId playerID = kNoPlayer;
+  PlayerId by = kNoPlayer;
+  float amount = 0.0f;
+};
+
 // The match controller of the arena (ArenaManager).
 class MatchHooks : public Component {
  public:
@@ -41,6 +49,8 @@ class MatchHooks : public Component {
   // Hits and deaths credited to the board.
   virtual void AddDamageGaven(PlayerId playerID, float damage) = 0;
   virtual void AddKilled(PlayerId playerDeathID, PlayerId playerKilledID) = 0;
+  // A hit or a death that reached this client after its own end and was dropped.
+  virtual void IgnoredAfterEnd(const IgnoredEvent& event) = 0;
   // Gives a hero its scoreboard position (nothing without a HUD).
   virtual void SetAvatarInGUI(Character& hero) = 0;
   // The cameras of the local hero's views, and the view of a living teammate.
@@ -121,6 +131,9 @@ class BotHooks : public Component {
   virtual bool CreateCharacter(const TemplateRef& hero, int index, int team, int id, int viewID) = 0;
   // Every client: wires this controller and the hero.
   virtual void SetUpAi(int team, Character& hero) = 0;
+  // Owning client, from the match controller: the battle starts / the match is over.
+  virtual void StartBattle() = 0;
+  virtual void EndGame() = 0;
   // The bound hero, or null.
   virtual Character* hero() const = 0;
 };

@@ -454,6 +454,9 @@ void ArenaManager::BeginEndGame() {
   endGame = true;
   // Cleared so the next match's medkits wait for their own seed, not this one.
   shareMedkitSeed(0);
+  for (const Ref<Component>& c : aiMineSpawns) {
+    if (auto* bot = dynamic_cast<BotHooks*>(c.get())) bot->EndGame();
+  }
   StopHeroes();
   world().setTimeScale(1.0f);
   if (Hud* g = gUIController.get()) g->ShowResultEndGame();
@@ -464,8 +467,7 @@ void ArenaManager::StopHeroes() {
   if (roster == nullptr) return;
   for (const RosterEntry& e : roster->characters()) {
     Character* hero = e.character();
-    if (CharacterMovement* movement =
-            hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr) {
+    if (CharacterMovement* movement = hero != nullptr ? hero->characterMovement.get() : nullptr) {
       movement->EndGame();
     }
   }

@@ -70,6 +70,8 @@ class ArenaManager : public MatchHooks {
   // Heroes and bots forward their hits and deaths here.
   void AddDamageGaven(PlayerId playerID, float damage) override;
   void AddKilled(PlayerId playerDeathID, PlayerId playerKilledID) override;
+  void IgnoredAfterEnd(const IgnoredEvent& event) override { ignoredAfterEnd_.push_back(event); }
+  const std::vector<IgnoredEvent>& ignoredAfterEnd() const { return ignoredAfterEnd_; }
   // Plays a cue of `audioClips` unless the match has ended.
   void PlayAudio(int indexAudio);
   void PlayAudioByScore();
@@ -193,6 +195,7 @@ class ArenaManager : public MatchHooks {
   double battleStartedAt_ = -1.0;
   double endedAt_ = -1.0;
   bool missingPositionLogged_ = false;
+  std::vector<IgnoredEvent> ignoredAfterEnd_;
 };
 
 }  // namespace skirmish

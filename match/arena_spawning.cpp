@@ -59,7 +59,7 @@ void ArenaManager::SpawnPlayer() {
     return;
   }
   playerCharacter = hero;
-  if (CharacterMovement* movement = hero->gameObject().getComponent<CharacterMovement>()) movement->SetFPSMode();
+  if (CharacterMovement* movement = hero->characterMovement.get()) movement->SetFPSMode();
   hero->FPSMode = true;
   if (GameObject* cam = camFPS.get(); cam != nullptr && hero->camFPSPos) {
     cam->transform().setRotation(hero->camFPSPos->transform().rotation());
@@ -89,7 +89,7 @@ void ArenaManager::SpawnPlayer() {
     if (!gm->user.misc.empty()) controller->WearMisc(gm->user.misc);
   }
   if (gui != nullptr && gui->rotateSpeed != 0.0f) {
-    if (CharacterMovement* movement = hero->gameObject().getComponent<CharacterMovement>()) {
+    if (CharacterMovement* movement = hero->characterMovement.get()) {
       movement->rotationSpeed = gui->rotateSpeed;
     }
   }
@@ -227,8 +227,9 @@ void ArenaManager::SetAvatarInGUI(Character& hero) {
 void ArenaManager::armOwnHeroes() {
   if (Character* hero = playerCharacter.get()) armHero(*hero);
   for (const Ref<Component>& c : aiMineSpawns) {
-    const auto* bot = dynamic_cast<BotHooks*>(c.get());
+    auto* bot = dynamic_cast<BotHooks*>(c.get());
     if (Character* hero = bot != nullptr ? bot->hero() : nullptr) armHero(*hero);
+    if (bot != nullptr) bot->StartBattle();
   }
 }
 

@@ -130,6 +130,13 @@ nlohmann::json report(World& world) {
     }
   }
   w["roster"] = list;
+  nlohmann::json ignored = nlohmann::json::array();
+  if (arena != nullptr) {
+    for (const IgnoredEvent& e : arena->ignoredAfterEnd()) {
+      ignored.push_back({{"kind", e.kind}, {"player_id", e.playerID}, {"by", e.by}, {"amount", e.amount}});
+    }
+  }
+  w["ignored_after_end"] = ignored;
   return w;
 }
 

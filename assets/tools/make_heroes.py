@@ -35,6 +35,13 @@ BOT_TEMPLATES = TEMPLATES.parent / "Bot"
 BOT_CONTROLLERS = ["AIController0", "AIController1", "AIController2", "AIController3", "AIControllerMachine"]
 
 
+# The team-fight brain drives modes 0, 1 and 3 and the red team of robot waves until
+# their own controllers come; the robots keep the shared base until the robot waves do.
+BOT_BRAINS = {"AIControllerMachine": "AIControllerBase"}
+HERO_MASK = 1 << 11
+OBSTACLE_MASK = (1 << 9) | (1 << 10)  # Ground (the arena's solids) and Gate
+
+
 def bot_controller(name):
     return {"name": name, "components": [
         # The controller object carries the bot's position to the other clients.
@@ -42,7 +49,12 @@ def bot_controller(name):
         {"type": "NavMeshAgent", "speed": 5.0, "acceleration": 20.0, "angularSpeed": 360.0,
          "stoppingDistance": 2.0, "radius": 0.4, "height": 2.0, "baseOffset": 0.0},
         {"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
-        {"type": "AIControllerBase"},
+        {"type": "FieldOfView", "viewRadius": 30.0, "viewAngle": 140.0, "targetMask": HERO_MASK,
+         "obstacleMask": OBSTACLE_MASK, "eyeHeight": 1.0, "enabled": False},
+        # Aims at the middle of a hero's body (the rig is 2 units tall).
+        {"type": "BotMovement", "aimHeight": 1.0, "enabled": False},
+        {"type": "Bot_RPC_Helper"},
+        {"type": BOT_BRAINS.get(name, "AIController")},
     ]}
 
 LAYER_HERO = 11  # hero bodies and damage receivers
@@ -264,6 +276,8 @@ def hero(name, height, radius, weapons):
         movement(),
         controller(name, weapons, reach),
         {"type": "HeroRPC_Functions"},
+        # A bot's strafing and jumps; a bot set-up switches it on at the owning client.
+        {"type": "AIRunAround", "speed": 3.0, "groundDistance": 0.1, "enabled": False},
     ]
     # Faces the arena camera; the fill takes the team's colour (red, blue).
     floating = {"type": "UIOnHealthController", "fillHealth": "HeadUI/Bar/Fill",

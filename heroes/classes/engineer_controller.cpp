@@ -27,7 +27,7 @@ constexpr float kRayFromHeight = 1.0f;
 constexpr float kSwingMargin = 0.1f;
 
 CharacterMovement* movementOf(const Character* hero) {
-  return hero != nullptr ? hero->gameObject().getComponent<CharacterMovement>() : nullptr;
+  return hero != nullptr ? hero->characterMovement.get() : nullptr;
 }
 }  // namespace
 

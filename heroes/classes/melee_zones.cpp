@@ -19,10 +19,14 @@ void MeleeZones::arm(Character& hero, float damage, bool firstPersonToo, bool ca
   }
 }
 
+// The zone of the view in use: a hero in third person (a bot) swings its body's.
 void MeleeZones::swing(Component& owner, float seconds) {
-  show(firstPerson_, true);
+  const Damage* first = firstPerson_.get();
+  const Character* hero = first != nullptr ? first->character.get() : nullptr;
+  const Ref<Damage>& zone = hero != nullptr && !hero->FPSMode ? thirdPerson_ : firstPerson_;
+  show(zone, true);
   owner.stopRoutine(closing_);
-  closing_ = owner.startRoutine(CloseAfter(firstPerson_, seconds));
+  closing_ = owner.startRoutine(CloseAfter(zone, seconds));
 }
 
 void MeleeZones::showThirdPerson(bool on) const { show(thirdPerson_, on); }

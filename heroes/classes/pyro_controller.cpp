@@ -57,12 +57,18 @@ void PyroController::UITouchFireDown() {
   HeroController::UITouchFireDown();
   if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendShoot();
   if (AudioSource* source = character->audioSource.get()) source->play();
-  show(bulletFPS.get(), true);
+  show(flameInView(), true);
+}
+
+// The flame of the view in use: a hero in third person (a bot) burns with its body's.
+Damage* PyroController::flameInView() const {
+  const Character* hero = character.get();
+  return hero != nullptr && !hero->FPSMode ? bulletTPS.get() : bulletFPS.get();
 }
 
 void PyroController::UITouchFireUp() {
   HeroController::UITouchFireUp();
-  show(bulletFPS.get(), false);
+  show(flameInView(), false);
   if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
 }
 

@@ -26,6 +26,9 @@ class PyroController : public HeroController {
   Ref<Damage> bulletFPS;  // the first-person flame zone
   Ref<Damage> bulletTPS;  // the third-person flame zone
 
+ private:
+  Damage* flameInView() const;
+
   static constexpr float kDamageDivisor = 15.0f;  // per physics step of overlap
 
  private:

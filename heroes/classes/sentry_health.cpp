@@ -117,7 +117,12 @@ bool SentryHealth::repairs(const Character* attacker) const {
 }
 
 void SentryHealth::TakeDamage(float damage, int otherCharacterID) {
-  const bool ignored = death || !setUp_ || matchOver();
+  if (!death && setUp_ && matchOver()) {
+    const Character* builder = engineer();
+    noteIgnoredAfterEnd({"hit", builder != nullptr ? builder->playerID : kNoPlayer, otherCharacterID, damage});
+    return;
+  }
+  const bool ignored = death || !setUp_;
   const RosterHooks* roster = RosterHooks::of(world());
   const RosterEntry* entry = roster != nullptr && !ignored ? roster->entry(otherCharacterID) : nullptr;
   const bool enemy = entry != nullptr && entry->team() != team;

@@ -98,7 +98,7 @@ void Projectile::liftShooter() {
   const Vec3 here = transform().position();
   const Vec3 feet = shooter->transform().position();
   if (glm::distance(here, feet) >= radius || here.y >= feet.y + kRocketJumpHeight) return;
-  if (CharacterMovement* movement = shooter->gameObject().getComponent<CharacterMovement>()) {
+  if (CharacterMovement* movement = shooter->characterMovement.get()) {
     movement->Jump(kRocketJumpPower);
   }
 }

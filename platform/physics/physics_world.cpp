@@ -32,8 +32,10 @@ btTransform objectPose(const GameObject& o) {
 bool isCharacter(const Collider& c) { return dynamic_cast<const CapsuleMover*>(&c) != nullptr; }
 
 bool kinematicBody(const Rigidbody& b) {
-  // A character mover owns its object's pose; a body beside it only follows.
-  return b.isKinematic() || b.gameObject().getComponent<CapsuleMover>() != nullptr;
+  // A character mover owns its object's pose; a body beside it only follows. A mover
+  // switched off leaves the pose to the body.
+  const CapsuleMover* mover = b.gameObject().getComponent<CapsuleMover>();
+  return b.isKinematic() || (mover != nullptr && mover->enabled());
 }
 }  // namespace
 
