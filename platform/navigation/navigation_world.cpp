@@ -237,7 +237,7 @@ bool NavigationWorld::samplePosition(const Vec3& position, float maxDistance, Na
   return true;
 }
 
-NavPath NavigationWorld::findPath(const Vec3& from, const Vec3& to, bool measure) const {
+NavPath NavigationWorld::findPath(const Vec3& from, const Vec3& to, bool measure, int* cornerCount) const {
   Snapped a;
   Snapped b;
   if (!snap(from, kSnapExtents, a) || !snap(to, kSnapExtents, b)) return {};
@@ -260,6 +260,7 @@ NavPath NavigationWorld::findPath(const Vec3& from, const Vec3& to, bool measure
   for (std::size_t i = 1; i < static_cast<std::size_t>(corners); ++i) {
     path.length += dtVdist(&cornerScratch_[(i - 1) * 3], &cornerScratch_[i * 3]);
   }
+  if (cornerCount != nullptr) *cornerCount = corners;
   return path;
 }
 
@@ -268,6 +269,16 @@ PathReach NavigationWorld::pathExists(const Vec3& from, const Vec3& to) const {
 }
 
 NavPath NavigationWorld::pathLength(const Vec3& from, const Vec3& to) const { return findPath(from, to, true); }
+
+int NavigationWorld::pathCorners(const Vec3& from, const Vec3& to, std::span<Vec3> out) const {
+  int corners = 0;
+  findPath(from, to, true, &corners);
+  const std::size_t written = std::min(out.size(), static_cast<std::size_t>(corners));
+  for (std::size_t i = 0; i < written; ++i) {
+    out[i] = Vec3(cornerScratch_[i * 3], cornerScratch_[i * 3 + 1], cornerScratch_[i * 3 + 2]);
+  }
+  return static_cast<int>(written);
+}
 
 bool NavigationWorld::randomPointNear(const Vec3& center, float radius, Vec3& out) const {
   if (!(radius > 0.0f) || query_ == nullptr) return false;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "common/math.h"
@@ -81,6 +82,9 @@ class NavigationWorld final : public WorldSystem {
   // The walk as pathExists finds it, with its length. Cost: pathExists, then a pass over
   // the path's polygons.
   NavPath pathLength(const Vec3& from, const Vec3& to) const;
+  // The corners of that walk (of the part found when Partial), both ends included, written
+  // into `out` up to its size: how many were written, 0 without a walk. No allocation.
+  int pathCorners(const Vec3& from, const Vec3& to, std::span<Vec3> out) const;
   // A uniformly chosen mesh point within `radius` units of `center` horizontally (drawn
   // from the world's random source, so a run repeats). False when a few dozen draws find
   // no mesh there.
@@ -105,7 +109,7 @@ class NavigationWorld final : public WorldSystem {
  private:
   struct Snapped;
   bool snap(const Vec3& p, const Vec3& halfExtents, Snapped& out) const;
-  NavPath findPath(const Vec3& from, const Vec3& to, bool measure) const;
+  NavPath findPath(const Vec3& from, const Vec3& to, bool measure, int* cornerCount = nullptr) const;
   Status adopt(std::vector<unsigned char> data, const NavMeshSettings& settings);
   void placeAgent(NavMeshAgent& agent);
   void applyObstacle(const NavMeshObstacle& obstacle);
