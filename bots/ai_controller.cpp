@@ -124,10 +124,10 @@ Routine AIController::EngineerUltimate() {
       co_await NextFrame();
     }
   }
+  engineerBuilding = false;
   if (stopped()) co_return;
   if (engineer != nullptr) engineer->SwitchWeapon(kEngineerWeapon);
   if (BotMovement* movement = botMoment.get()) movement->EndShoot();
-  engineerBuilding = false;
   engineerCanBuild = false;
   startBuildCooldown();
   brain_ = startRoutine(Moment());

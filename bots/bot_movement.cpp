@@ -1,6 +1,7 @@
 #include "bots/bot_movement.h"
 
 #include "bots/ai_controller_base.h"
+#include "heroes/ai_run_around.h"
 #include "heroes/character.h"
 #include "heroes/hero_controller.h"
 #include "heroes/hero_messages.h"
@@ -115,14 +116,22 @@ void BotMovement::EndShoot() {
   }
 }
 
+// A jump ends with the life it began in: a body falling into the kill zone comes back
+// standing.
 void BotMovement::Death(int type) {
   CharacterMovement::Death(type);
-  if (AIControllerBase* brain = aIController.get()) brain->Death();
+  AIControllerBase* brain = aIController.get();
+  if (brain == nullptr) return;
+  if (AIRunAround* strafing = brain->aIRunAround.get()) strafing->FinishJump();
+  brain->Death();
 }
 
 void BotMovement::Respawn() {
   CharacterMovement::Respawn();
-  if (AIControllerBase* brain = aIController.get()) brain->Relive();
+  AIControllerBase* brain = aIController.get();
+  if (brain == nullptr) return;
+  if (AIRunAround* strafing = brain->aIRunAround.get()) strafing->FinishJump();
+  brain->Relive();
 }
 
 void BotMovement::StartDancing() {

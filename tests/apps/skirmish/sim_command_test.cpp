@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -16,6 +18,13 @@ nlohmann::json simulate(const SimOptions& o, int& status, std::string* errors = 
   status = runSim(o, out, err);
   if (errors != nullptr) *errors = err.str();
   return out.str().empty() ? nlohmann::json{} : nlohmann::json::parse(out.str());
+}
+
+// What the board shows the local team for the reported scores.
+std::string resultByScores(const nlohmann::json& w) {
+  const int mine = w["team_scores"][w["team"].get<int>()];
+  const int theirs = w["team_scores"][1 - w["team"].get<int>()];
+  return mine == theirs ? "Match Draw" : (mine > theirs ? "Victory" : "Defeated");
 }
 
 class SimReport : public ::testing::TestWithParam<int> {};
@@ -37,7 +46,7 @@ TEST_P(SimReport, EveryClientStartsAfterTheCountdownAndPlaysTheMatchTime) {
     EXPECT_GE(started, 30.0);
     EXPECT_LE(started, 32.0);
     EXPECT_NEAR(w["ended_at"].get<double>() - started, 15.0, 1.0 + 1e-6);
-    EXPECT_EQ(w["result"], "Match Draw");  // nobody scored
+    EXPECT_EQ(w["result"], resultByScores(w));
     EXPECT_GE(w["coins"].get<int>(), 50);
   }
   EXPECT_EQ(masters, 1);
@@ -132,6 +141,61 @@ namespace skirmish {
 namespace {
 
 // Two runs of one seeded room must agree on everything but how long the machine took.
+// Kills, deaths and damage per player id, with the events a world dropped after its own
+// end added back: then every world of a room tells the same match.
+struct Tally {
+  int kills = 0;
+  int deaths = 0;
+  double damage = 0.0;
+};
+
+std::map<int, Tally> tallyWithIgnored(const nlohmann::json& w) {
+  std::map<int, Tally> out;
+  for (const auto& e : w["roster"]) {
+    Tally& t = out[e["player_id"].get<int>()];
+    t.kills += e["kill"].get<int>();
+    t.deaths += e["deaths"].get<int>();
+    t.damage += e["damage"].get<double>();
+  }
+  for (const auto& e : w["ignored_after_end"]) {
+    if (e["kind"] == "death") {
+      ++out[e["player_id"].get<int>()].deaths;
+      ++out[e["by"].get<int>()].kills;
+    } else {
+      out[e["by"].get<int>()].damage += e["amount"].get<double>();
+    }
+  }
+  return out;
+}
+
+TEST(SimCommand, EveryWorldOfARoomCountsTheSameFight) {
+  SimOptions o;
+  o.mode = 0;
+  o.clients = 4;
+  o.seed = 5;
+  o.matchTime = 60;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  const std::map<int, Tally> first = tallyWithIgnored(r["worlds"][0]);
+  int kills = 0;
+  for (const auto& [id, t] : first) kills += t.kills;
+  EXPECT_GT(kills, 0) << "the bots fought";
+  for (const auto& w : r["worlds"]) {
+    EXPECT_LE(w["ignored_after_end"].size(), 10u);
+    EXPECT_EQ(w["result"], resultByScores(w));
+    const std::map<int, Tally> here = tallyWithIgnored(w);
+    ASSERT_EQ(here.size(), first.size());
+    for (const auto& [id, t] : first) {
+      const Tally& h = here.at(id);
+      EXPECT_EQ(h.kills, t.kills) << "player " << id << " on actor " << w["actor"];
+      EXPECT_EQ(h.deaths, t.deaths) << "player " << id << " on actor " << w["actor"];
+      EXPECT_NEAR(h.damage, t.damage, 1e-3 * std::max(1.0, t.damage)) << "player " << id << " on actor " << w["actor"];
+    }
+  }
+}
+
 TEST(SimCommand, TheSameSeedPlaysTheSameRoomMatch) {
   SimOptions o;
   o.mode = 0;

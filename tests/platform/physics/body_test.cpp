@@ -80,6 +80,44 @@ TEST_F(BodyTest, FrozenAxesHold) {
   EXPECT_NEAR(glm::angle(body.transform().rotation()), 0.0f, 1e-4f);
 }
 
+// A bot's hero jumping while its controller walks: the body follows the parent across
+// the ground and falls under gravity on its own, landing on the floor.
+TEST_F(BodyTest, ADynamicChildIsCarriedByItsMovingParentAndFallsOnItsOwn) {
+  floor();
+  GameObject& carrier = world.createObject("Carrier");
+  Rigidbody& body = crate(Vec3(0.0f, 0.5f, 0.0f));
+  body.transform().setParent(&carrier.transform(), false);
+  body.transform().setLocalPosition(Vec3(0.0f, 0.5f, 0.0f));
+  body.setFreezePosition({true, false, true});
+  body.setFreezeRotation({true, true, true});
+  body.setVelocity(Vec3(0.0f, 8.6f, 0.0f));
+  float highest = 0.0f;
+  for (int i = 1; i <= 100; ++i) {
+    carrier.transform().setPosition(Vec3(0.05f * static_cast<float>(i), 0.0f, -0.02f * static_cast<float>(i)));
+    steps(1);
+    highest = std::max(highest, at(body).y);
+    EXPECT_NEAR(at(body).x, 0.05f * static_cast<float>(i), 1e-3f) << "step " << i;
+    EXPECT_NEAR(at(body).z, -0.02f * static_cast<float>(i), 1e-3f) << "step " << i;
+  }
+  // 8.6 units/s under 9.81: about 3.8 units up, then back on the floor.
+  EXPECT_NEAR(highest, 0.5f + 8.6f * 8.6f / (2.0f * 9.81f), 0.25f);
+  steps(50);
+  EXPECT_NEAR(at(body).y, 0.5f, 0.05f);
+  EXPECT_NEAR(body.transform().localPosition().x, 0.0f, 1e-3f);
+}
+
+// A body beside a character mover follows it, unless the mover is switched off (a bot's
+// hero, whose jump is a falling body).
+TEST_F(BodyTest, ABodyBesideASwitchedOffMoverFalls) {
+  CapsuleMover& m = mover(Vec3(0.0f, 10.0f, 0.0f));
+  m.setEnabled(false);
+  Rigidbody& body = m.gameObject().addComponent<Rigidbody>();
+  body.setKinematic(true);
+  body.setKinematic(false);
+  steps(25);
+  EXPECT_LT(at(body).y, 10.0f);
+}
+
 TEST_F(BodyTest, DragSlowsExponentially) {
   auto& body = crate(Vec3(0.0f, 10.0f, 0.0f));
   body.setUseGravity(false);
