@@ -66,9 +66,11 @@ Damage* PyroController::flameInView() const {
   return hero != nullptr && !hero->FPSMode ? bulletTPS.get() : bulletFPS.get();
 }
 
+// Both: a death switches the view before the trigger is let go.
 void PyroController::UITouchFireUp() {
   HeroController::UITouchFireUp();
-  show(flameInView(), false);
+  show(bulletFPS.get(), false);
+  show(bulletTPS.get(), false);
   if (AudioSource* source = character ? character->audioSource.get() : nullptr) source->stop();
 }
 

@@ -8,6 +8,7 @@
 #include "heroes/damage.h"
 #include "heroes/fire_button_controller.h"
 #include "heroes/hero_controller.h"
+#include "heroes/match_hooks.h"
 #include "match/hud.h"
 #include "platform/realtime/network_view.h"
 #include "platform/ui.h"
@@ -65,6 +66,12 @@ TEST_F(ControlInRoom, OnlyATwoWeaponHeroSwitchesToWeaponOneAndSaysSo) {
     HeroController& c = *mine->characterController;
     const bool twoWeapons = c.FPSVisuals.size() == 2;
     ++seen[c.FPSVisuals.size()];
+    // A bot dances now and then while it waits for the battle, putting its weapon away:
+    // its brain stands still here.
+    if (const Transform* carrier = mine->transform().parent()) {
+      if (auto* bot = carrier->gameObject().getComponent<BotHooks>()) bot->stopAllRoutines();
+    }
+    c.CancelDance();
     c.SwitchWeapon(1);
     match.sim().runFor(0.3);
     EXPECT_EQ(c.currentWeapon, twoWeapons ? 1 : 0) << mine->heroName;

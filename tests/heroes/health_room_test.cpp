@@ -17,7 +17,7 @@ constexpr int kClients = 2;
 constexpr PlayerId kUnknownKiller = 77;
 constexpr int kPyro = 5;
 
-CharacterMovement* movementOf(Character& hero) { return hero.gameObject().getComponent<CharacterMovement>(); }
+CharacterMovement* movementOf(Character& hero) { return hero.characterMovement.get(); }
 
 class HealthInRoom : public ::testing::Test {
  protected:

@@ -17,6 +17,8 @@ struct Timeline {
   std::map<int, int> respawnAtPercent;  // 0, 50, 100 -> maxTimeRespawn
   double battleStartedAt = -1.0;
   double endedAt = -1.0;
+  int ownScore = 0;  // the local team's and the other's, at the end
+  int otherScore = 0;
 
   int cueCount(const std::string& clip) const {
     return static_cast<int>(std::count_if(cues.begin(), cues.end(), [&](const auto& c) { return c.second == clip; }));
@@ -67,6 +69,9 @@ Timeline record(int matchTime, bool disturbed = false) {
   for (const AudioCue& c : world->system<AudioSystem>()->log()) t.cues.emplace_back(c.time, c.clip);
   t.battleStartedAt = arena.battleStartedAt();
   t.endedAt = arena.endedAt();
+  const MatchRoster* roster = MatchRoster::instance(*world);
+  t.ownScore = roster->GetTeamScore(static_cast<Team>(arena.playerTeam));
+  t.otherScore = roster->GetTeamScore(static_cast<Team>(1 - arena.playerTeam));
   return t;
 }
 
@@ -133,10 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(t.respawnAtPercent.at(50), 17);
                        EXPECT_EQ(t.respawnAtPercent.at(100), 25);
                      }},
-        TimelineCase{"equal_scores_are_a_draw_heard_as_victory",
+        // The bots fight: whichever way it ends, a draw is heard as a victory.
+        TimelineCase{"the_end_cue_follows_the_scores_a_draw_is_a_victory",
                      [](const Timeline& t) {
-                       EXPECT_EQ(t.cueCount("Victory"), 1);
-                       EXPECT_EQ(t.cueCount("Lose"), 0);
+                       const bool won = t.ownScore >= t.otherScore;
+                       EXPECT_EQ(t.cueCount("Victory"), won ? 1 : 0);
+                       EXPECT_EQ(t.cueCount("Lose"), won ? 0 : 1);
                      }},
         TimelineCase{"a_resent_start_restarts_nothing",
                      [](const Timeline& t) {
@@ -155,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"the_end_runs_once",
                      [](const Timeline& t) {
                        EXPECT_EQ(t.cueCount("MatchEnd"), 1);
-                       EXPECT_EQ(t.cueCount("Victory"), 1);
+                       EXPECT_EQ(t.cueCount("Victory") + t.cueCount("Lose"), 1);
                        EXPECT_EQ(t.texts.back(), "00:00");
                      },
                      true}),

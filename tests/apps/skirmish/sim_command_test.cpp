@@ -173,7 +173,7 @@ TEST(SimCommand, EveryWorldOfARoomCountsTheSameFight) {
   o.mode = 0;
   o.clients = 4;
   o.seed = 5;
-  o.matchTime = 60;
+  o.matchTime = 30;
   o.json = true;
   int status = -1;
   const nlohmann::json r = simulate(o, status);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "heroes/damage.h"
 #include "platform/animation.h"
 #include "platform/realtime/network_view.h"
 #include "tests/heroes/engineer/engineer_room.h"
@@ -350,14 +352,20 @@ TEST_F(SentryInRoom, ACopyNotSetUpYetDropsEveryOtherMessage) {
 TEST_F(SentryInRoom, ACopyMakesABoundedNumberOfShotsASecond) {
   SentryHealth& health = built();
   stand(kEngineerId, Vec3(-14.0f, kFloor, -14.0f));  // out of the way of the shots
-  std::vector<GameObject*> shots;
-  world(1).findAllWithTag("Bullet", shots);
-  const std::size_t before = shots.size();
+  // The Engineer's shots only: the bots fight meanwhile.
+  auto sentryShots = [&] {
+    std::vector<GameObject*> shots;
+    world(1).findAllWithTag("Bullet", shots);
+    return std::count_if(shots.begin(), shots.end(), [](GameObject* shot) {
+      const Damage* d = shot->getComponentInChildren<Damage>(true);
+      return d != nullptr && d->attackerID() == kEngineerId;
+    });
+  };
+  const auto before = sentryShots();
   SentryMessages& rpc = *health.gameObject().getComponent<SentryMessages>();
   for (int i = 0; i < 500; ++i) rpc.SendShoot();
   match.sim().runFor(0.3);
-  world(1).findAllWithTag("Bullet", shots);
-  EXPECT_EQ(shots.size() - before, std::size_t{20});
+  EXPECT_EQ(sentryShots() - before, 20);
 }
 
 }  // namespace
