@@ -4,7 +4,6 @@
 #include "heroes/ai_run_around.h"
 #include "heroes/character.h"
 #include "heroes/hero_controller.h"
-#include "heroes/hero_messages.h"
 #include "platform/animation.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -79,7 +78,7 @@ void BotMovement::Move(Vec3 input) {
   if (isAttack) return;
   const float walk = kWalkBlend * glm::length(input);
   if (a != nullptr) a->setFloat("Y", walk, kWalkDamp, world().time().deltaTime);
-  if (HeroMessages* rpc = character->heroRPC_Functions.get()) rpc->SendMomentAnimator(0.0f, walk);
+  shareWalk(Vec2(0.0f, walk));
 }
 
 void BotMovement::Aim(GameObject& target) {

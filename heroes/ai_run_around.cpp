@@ -3,7 +3,6 @@
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
 #include "heroes/hero_controller.h"
-#include "heroes/hero_messages.h"
 #include "heroes/match_hooks.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
@@ -74,10 +73,7 @@ void AIRunAround::update() {
     a->setFloat("Y", 2.0f * way.z, kBlendDamp, dt);
     a->setFloat("X", 2.0f * way.x, kBlendDamp, dt);
   }
-  const Character* hero = character.get();
-  if (HeroMessages* rpc = hero != nullptr ? hero->heroRPC_Functions.get() : nullptr) {
-    rpc->SendMomentAnimator(way.x, way.z);
-  }
+  if (CharacterMovement* m = movement()) m->shareWalk(Vec2(way.x, way.z));
 }
 
 void AIRunAround::StartRunAround() {

@@ -48,6 +48,9 @@ class CharacterMovement : public Component {
   void SetTPSMode();
   // The match is over: the pose rests and, outside the impostor mode, the hero freezes.
   void EndGame();
+  // Tells the copies the walk blend (x across, y ahead) when it changes: a bot's walk and
+  // strafe go through here too, so the copies always hold the last one.
+  void shareWalk(Vec2 walk);
 
   bool grounded() const { return isGrounded; }
   bool jumping() const { return isJump; }
@@ -95,7 +98,6 @@ class CharacterMovement : public Component {
   bool probeGround() const;
   void aimAt(float pitch);
   void shareAim();
-  void shareWalk(Vec2 walk);
   float aimPointPitch() const;
 
   float amountX = 0.0f;
