@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <random>
 
@@ -70,6 +71,17 @@ TEST_F(NavigationTest, AgentWalksAroundAWallAndStopsAtItsStoppingDistance) {
   const NavPath around = a->nav->pathLength(Vec3(0.0f, 0.0f, -6.0f), Vec3(0.0f, 0.0f, 6.0f));
   EXPECT_EQ(around.reach, PathReach::Whole);
   EXPECT_GT(around.length, 16.0f);
+  // The corners go round an end of the wall; a short buffer takes the first ones only.
+  std::array<Vec3, 8> corners{};
+  const int count = a->nav->pathCorners(Vec3(0.0f, 0.0f, -6.0f), Vec3(0.0f, 0.0f, 6.0f), corners);
+  ASSERT_GE(count, 3);
+  EXPECT_NEAR(glm::distance(corners[0], Vec3(0.0f, 0.0f, -6.0f)), 0.0f, 0.3f);
+  EXPECT_NEAR(glm::distance(corners[static_cast<std::size_t>(count - 1)], Vec3(0.0f, 0.0f, 6.0f)), 0.0f, 0.3f);
+  EXPECT_GT(std::abs(corners[1].x), 7.5f) << "past the wall's end";
+  std::array<Vec3, 2> two{};
+  EXPECT_EQ(a->nav->pathCorners(Vec3(0.0f, 0.0f, -6.0f), Vec3(0.0f, 0.0f, 6.0f), two), 2);
+  EXPECT_EQ(two[1], corners[1]);
+  EXPECT_EQ(a->nav->pathCorners(Vec3(0.0f, 0.0f, -6.0f), Vec3(100.0f, 0.0f, 6.0f), corners), 0) << "off the mesh";
 
   const Vec3 goal(0.0f, 0.0f, 6.0f);
   ASSERT_TRUE(bot.setDestination(goal));
