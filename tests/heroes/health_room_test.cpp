@@ -15,7 +15,6 @@ using test::heroOf;
 
 constexpr int kClients = 2;
 constexpr PlayerId kUnknownKiller = 77;
-constexpr int kPyro = 5;
 
 CharacterMovement* movementOf(Character& hero) { return hero.characterMovement.get(); }
 
@@ -58,7 +57,7 @@ class HealthInBattle : public HealthInRoom {
 // Client 1's player is a Pyro, a killer whose kind of damage is not 0.
 class HealthWithAPyro : public HealthInRoom {
  protected:
-  void prepare() override { RunState::instan(match.world(1))->user.character_use = kPyro; }
+  void prepare() override { RunState::instan(match.world(1))->user.character_use = static_cast<int>(HeroId::Pyro); }
 };
 
 TEST_F(HealthInRoom, TheOwnerDecidesAHitAndDeathAndEveryClientCreditsThem) {
@@ -158,8 +157,8 @@ TEST_F(HealthInBattle, ARespawnRearmsRestoresTheSpeedAndDropsTheBriefcase) {
     }
   }
   ASSERT_NE(bot, kNoPlayer) << "a bot of client 0 with two weapons";
-  const int heroID = heroOf(match.world(0), bot)->heroID;
-  const int botWeapon = heroID == 1 || heroID == 7 ? 0 : 1;
+  const auto heroID = static_cast<HeroId>(heroOf(match.world(0), bot)->heroID);
+  const int botWeapon = heroID == HeroId::Heavy || heroID == HeroId::Scout ? 0 : 1;
   heroOf(match.world(0), bot)->characterController->SwitchWeapon(1 - botWeapon);
   match.sim().runFor(0.3);
   for (const PlayerId id : {bot, PlayerId{1}}) {

@@ -17,11 +17,6 @@ void buildStage(World& world) {
   addBox(world, "TestStep", Vec3(0.0f, kFloor + 1.0f, 9.0f), Vec3(10.0f, 2.0f, 8.0f));
 }
 
-void place(Character& hero, Vec3 feet) {
-  hero.transform().setPositionAndRotation(feet, kIdentityRotation);
-  if (auto* physics = hero.world().system<PhysicsWorld>()) physics->syncTransforms();
-}
-
 class ProjectilesInRoom : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -16,69 +16,38 @@
 #include "platform/realtime/network_view.h"
 #include "platform/realtime/realtime_client.h"
 #include "tests/heroes/hero_room.h"
-#include "tests/heroes/hero_stage.h"
 
 namespace skirmish::test {
 
 constexpr float kFloor = 300.0f;  // far above the arena and its bots
-constexpr int kEngineerId = 0;
+constexpr PlayerId kEngineerId = 0;
 constexpr PlayerId kEnemyId = 1;  // client 1's hero, on the other team in most rooms
 
-struct Player {
-  Team team;
-  int heroId;
-};
-
-inline void place(Character& hero, Vec3 feet, float yaw = 0.0f) {
-  hero.transform().setPositionAndRotation(feet, angleAxis(yaw, kUp));
-  if (auto* physics = hero.world().system<PhysicsWorld>()) physics->syncTransforms();
-}
-
-class EngineerRoom : public ::testing::Test {
+class EngineerRoom : public ::testing::Test, public HeroRoom {
  protected:
   // Client 0 is the Engineer; `others` are clients 1, 2, ...
-  explicit EngineerRoom(std::vector<Player> others)
-      : players_(withEngineer(std::move(others))),
-        match{{.clients = static_cast<int>(players_.size()), .mode = 0, .matchTime = 300}} {}
+  explicit EngineerRoom(std::vector<RoomPlayer> others)
+      : HeroRoom(static_cast<int>(others.size()) + 1, {.height = kFloor, .side = 30.0f}),
+        players_(withEngineer(std::move(others))) {}
 
   void SetUp() override {
-    ASSERT_TRUE(match.meet());
-    for (int i = 0; i < clients(); ++i) {
-      auto& user = RunState::instan(match.world(i))->user;
-      user.team = players_[static_cast<std::size_t>(i)].team;
-      user.character_use = players_[static_cast<std::size_t>(i)].heroId;
-    }
-    match.start();
-    ASSERT_TRUE(match.sim().runUntil([&] { return rosterComplete(match, clients(), 10); }, 60.0));
-    for (int i = 0; i < clients(); ++i) {
-      arena(match.world(i)).StartBattle();
-      addBox(match.world(i), "TestFloor", Vec3(0.0f, kFloor - 0.5f, 0.0f), Vec3(30.0f, 1.0f, 30.0f));
-    }
-    engineer = heroOf(match.world(0), kEngineerId);
+    ASSERT_TRUE(open(players_));
+    engineer = hero(0, kEngineerId);
     ASSERT_NE(engineer, nullptr);
-    ASSERT_EQ(engineer->heroID, 6);
+    ASSERT_EQ(engineer->heroID, static_cast<int>(HeroId::Engineer));
     control = dynamic_cast<EngineerController*>(engineer->characterController.get());
     ASSERT_NE(control, nullptr) << "the Engineer's template carries his class";
     ASSERT_TRUE(engineer->isMine());
     for (int i = 1; i < clients(); ++i) {
-      Character* hero = heroOf(match.world(i), i);
-      ASSERT_TRUE(hero != nullptr && hero->isMine());
-      ASSERT_EQ(hero->team, players_[static_cast<std::size_t>(i)].team);
+      Character* other = hero(i, i);
+      ASSERT_TRUE(other != nullptr && other->isMine());
+      ASSERT_EQ(other->team, players_[static_cast<std::size_t>(i)].team);
     }
     stand(kEngineerId, Vec3(0.0f, kFloor, 0.0f));
     match.sim().runFor(0.5);
   }
 
-  int clients() const { return static_cast<int>(players_.size()); }
   World& world(int i) { return match.world(i); }
-  Character* hero(int client, PlayerId id) { return heroOf(match.world(client), id); }
-
-  // Puts the hero with that id at `feet` on every world, facing `yaw` degrees.
-  void stand(PlayerId id, Vec3 feet, float yaw = 0.0f) {
-    for (int i = 0; i < clients(); ++i) {
-      if (Character* h = hero(i, id)) place(*h, feet, yaw);
-    }
-  }
 
   // The Engineer's ultimate button; the new sentry on world `client`, or null.
   GameObject* placeSentry() {
@@ -138,14 +107,13 @@ class EngineerRoom : public ::testing::Test {
   PlayerRecord record(int client, PlayerId id) { return *MatchRoster::instance(match.world(client))->record(id); }
 
  private:
-  static std::vector<Player> withEngineer(std::vector<Player> others) {
-    others.insert(others.begin(), Player{kTeamRed, 6});
+  static std::vector<RoomPlayer> withEngineer(std::vector<RoomPlayer> others) {
+    others.insert(others.begin(), RoomPlayer{kTeamRed, HeroId::Engineer});
     return others;
   }
-  std::vector<Player> players_;
+  std::vector<RoomPlayer> players_;
 
  protected:
-  RoomMatch match;
   Character* engineer = nullptr;
   EngineerController* control = nullptr;
 };

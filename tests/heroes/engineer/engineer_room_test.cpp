@@ -14,7 +14,7 @@ constexpr PlayerId kMateId = 2;
 class EngineerAgainstOthers : public EngineerRoom {
  protected:
   // Client 1 an enemy Soldier, client 2 a Soldier of the Engineer's team.
-  EngineerAgainstOthers() : EngineerRoom({{kTeamBlue, 0}, {kTeamRed, 0}}) {}
+  EngineerAgainstOthers() : EngineerRoom({{kTeamBlue, HeroId::Soldier}, {kTeamRed, HeroId::Soldier}}) {}
   void SetUp() override {
     EngineerRoom::SetUp();
     if (HasFatalFailure()) return;
@@ -114,7 +114,7 @@ TEST_F(EngineerAgainstOthers, TheBuiltSentryKillsAnEnemyAndTheKillIsTheEngineers
 // his copy's wrench on the sentry's own client is what repairs it.
 class TwoEngineers : public EngineerRoom {
  protected:
-  TwoEngineers() : EngineerRoom({{kTeamRed, 6}}) {}
+  TwoEngineers() : EngineerRoom({{kTeamRed, HeroId::Engineer}}) {}
 };
 
 TEST_F(TwoEngineers, ATeammateOwnedElsewhereBuildsTheSentryWithHisWrench) {

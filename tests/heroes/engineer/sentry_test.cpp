@@ -21,7 +21,8 @@ const Vec3 kInSight(0.0f, kFloor, 10.0f);
 
 class SentryInRoom : public EngineerRoom {
  protected:
-  explicit SentryInRoom(std::vector<Player> others = {{kTeamBlue, 0}}) : EngineerRoom(std::move(others)) {}
+  explicit SentryInRoom(std::vector<RoomPlayer> others = {{kTeamBlue, HeroId::Soldier}})
+      : EngineerRoom(std::move(others)) {}
   void SetUp() override {
     EngineerRoom::SetUp();
     if (HasFatalFailure()) return;
@@ -242,7 +243,8 @@ constexpr PlayerId kSpyPlayerId = 3;
 // Client 1 a Soldier, client 2 an Engineer, client 3 a Spy: all enemies of the Engineer.
 class SentryAmongEnemies : public SentryInRoom {
  protected:
-  SentryAmongEnemies() : SentryInRoom({{kTeamBlue, 0}, {kTeamBlue, 6}, {kTeamBlue, 3}}) {}
+  SentryAmongEnemies()
+      : SentryInRoom({{kTeamBlue, HeroId::Soldier}, {kTeamBlue, HeroId::Engineer}, {kTeamBlue, HeroId::Spy}}) {}
   void SetUp() override {
     SentryInRoom::SetUp();
     if (HasFatalFailure()) return;

@@ -12,7 +12,6 @@
 #include "heroes/character_stat.h"
 #include "heroes/hero_controller.h"
 #include "tests/heroes/hero_room.h"
-#include "tests/heroes/hero_stage.h"
 
 namespace skirmish::test {
 
@@ -22,23 +21,12 @@ constexpr PlayerId kFighterId = 0;
 constexpr PlayerId kEnemyId = 1;
 constexpr PlayerId kMateId = 2;
 
-class FighterRoom {
+class FighterRoom : public HeroRoom {
  public:
+  FighterRoom() : HeroRoom(kFighterClients, {.height = kFighterFloor, .side = 60.0f}) {}
+
   bool open(HeroId fighter, HeroId enemy = HeroId::Soldier, HeroId mate = HeroId::Soldier) {
-    if (!match.meet()) return false;
-    const Team teams[kFighterClients] = {kTeamRed, kTeamBlue, kTeamRed};
-    const HeroId heroes[kFighterClients] = {fighter, enemy, mate};
-    for (int i = 0; i < kFighterClients; ++i) {
-      auto& user = RunState::instan(match.world(i))->user;
-      user.team = teams[i];
-      user.character_use = static_cast<int>(heroes[i]);
-    }
-    match.start();
-    if (!match.sim().runUntil([&] { return rosterComplete(match, kFighterClients, 10); }, 60.0)) return false;
-    for (int i = 0; i < kFighterClients; ++i) {
-      arena(match.world(i)).StartBattle();
-      addBox(match.world(i), "TestFloor", Vec3(0.0f, kFighterFloor - 0.5f, 0.0f), Vec3(60.0f, 1.0f, 60.0f));
-    }
+    if (!HeroRoom::open({{kTeamRed, fighter}, {kTeamBlue, enemy}, {kTeamRed, mate}})) return false;
     match.sim().runFor(0.2);
     place(kFighterId, Vec3(0.0f));
     place(kEnemyId, Vec3(30.0f, 0.0f, 0.0f));
@@ -47,19 +35,12 @@ class FighterRoom {
     return true;
   }
 
-  // The hero with that id on client `client` (its owner is client id).
-  Character& hero(PlayerId id, int client) { return *heroOf(match.world(client), id); }
-  Character& owned(PlayerId id) { return hero(id, id); }
+  // The hero with that id on his owner's client (client id).
+  Character& owned(PlayerId id) { return *hero(id, id); }
   HeroController& controller() { return *owned(kFighterId).characterController; }
 
   // Feet at `spot` above the floor's centre, facing +z, on every client.
-  void place(PlayerId id, Vec3 spot) {
-    for (int i = 0; i < kFighterClients; ++i) {
-      Character& c = hero(id, i);
-      c.transform().setPositionAndRotation(spot + Vec3(0.0f, kFighterFloor, 0.0f), kIdentityRotation);
-      if (auto* physics = c.world().system<PhysicsWorld>()) physics->syncTransforms();
-    }
-  }
+  void place(PlayerId id, Vec3 spot) { stand(id, spot + Vec3(0.0f, kFighterFloor, 0.0f)); }
 
   // Holds the fighter's fire button for `seconds`, then lets the shots play out.
   void holdFire(double seconds, double after = 3.5) {
@@ -72,14 +53,12 @@ class FighterRoom {
   double oneShot() { return controller().timeFireDelay + 0.05; }
 
   int cues(int client, std::string_view clip) { return cueCount(match.world(client), clip); }
-  float health(PlayerId id, int client) { return hero(id, client).healthController->currentHealth; }
+  float health(PlayerId id, int client) { return hero(client, id)->healthController->currentHealth; }
   float full(PlayerId id) { return static_cast<float>(owned(id).healthController->maxHealth); }
   float credit(int client) {
     const PlayerRecord* r = MatchRoster::instance(match.world(client))->record(kFighterId);
     return r != nullptr ? r->damage : -1.0f;
   }
-
-  RoomMatch match{{.clients = kFighterClients, .mode = 0, .matchTime = 300}};
 };
 
 }  // namespace skirmish::test

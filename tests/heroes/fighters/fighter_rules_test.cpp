@@ -163,7 +163,7 @@ TEST(FistFightersInRoom, ACopysFistsCloseOnASwitchMidSwing) {
     FighterRoom room;
     ASSERT_TRUE(room.open(fighter));
     HeroController& owner = room.controller();
-    auto& copy = dynamic_cast<FistFighter&>(*room.hero(kFighterId, kEnemyId).characterController);
+    auto& copy = dynamic_cast<FistFighter&>(*room.hero(kEnemyId, kFighterId)->characterController);
     GameObject& fist = *copy.fistDamageTPS;
     for (const bool clipEnds : {false, true}) {
       owner.SwitchWeapon(FistFighter::kFists);
@@ -305,7 +305,7 @@ TEST(FighterUltimates, AfterTheBattleStartOnlyCoolDown) {
     }
     room.match.sim().runFor(1.0);
     for (int i = 0; i < kFighterClients; ++i) {
-      EXPECT_FALSE(room.hero(i, (i + 1) % kFighterClients).characterController->dancing) << "no dance on a copy";
+      EXPECT_FALSE(room.hero((i + 1) % kFighterClients, i)->characterController->dancing) << "no dance on a copy";
     }
   }
 }

@@ -68,13 +68,13 @@ TEST_P(PrimaryWeapon, MakesItsShotOnTheOwnerAndOnEveryCopyNamingTheFighterAndOne
   for (int frame = 0; frame < 60; ++frame) {
     room.match.sim().step();
     for (int i = 0; i < kFighterClients; ++i) {
-      if (shots[i] == nullptr) shots[i] = shotOf(room.match.world(i), room.hero(kFighterId, i), GetParam().shot);
+      if (shots[i] == nullptr) shots[i] = shotOf(room.match.world(i), *room.hero(i, kFighterId), GetParam().shot);
     }
   }
   room.controller().UITouchFireUp();
   for (int i = 0; i < kFighterClients; ++i) {
     ASSERT_NE(shots[i], nullptr) << "client " << i;
-    EXPECT_EQ(shots[i]->character.get(), &room.hero(kFighterId, i)) << "client " << i;
+    EXPECT_EQ(shots[i]->character.get(), room.hero(i, kFighterId)) << "client " << i;
     EXPECT_FLOAT_EQ(shots[i]->damage, oneHit()) << "client " << i;
   }
   if (GetParam().shot != Shot::Bullet && GetParam().shot != Shot::Rocket) return;

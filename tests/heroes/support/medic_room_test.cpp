@@ -22,7 +22,7 @@ constexpr float kBelowFull = 0.3f;
 class MedicRoom : public ::testing::Test {
  protected:
   void openRoom(bool teammates) {
-    ASSERT_NO_FATAL_FAILURE(room.open({kMedicId, kSoldierId, teammates}));
+    ASSERT_NO_FATAL_FAILURE(room.open({HeroId::Medic, HeroId::Soldier, teammates}));
     medic = dynamic_cast<MedicController*>(room.hero->characterController.get());
     medicCopy = dynamic_cast<MedicController*>(room.heroCopy->characterController.get());
     ASSERT_TRUE(medic != nullptr && medicCopy != nullptr) << "the Medic's template carries his class";

@@ -13,7 +13,7 @@ namespace {
 
 struct ShotCase {
   const char* name;
-  int hero;
+  HeroId hero;
   int weapon;      // selected before the shot
   bool teammates;  // the victim is on the shooter's team
   float factor;    // hurt on CharacterStat.damage
@@ -24,7 +24,9 @@ void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
 class ShotInRoom : public ::testing::TestWithParam<ShotCase> {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(room.open({GetParam().hero, kSoldierId, GetParam().teammates})); }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(room.open({GetParam().hero, HeroId::Soldier, GetParam().teammates}));
+  }
   SupportRoom room;
 };
 
@@ -54,28 +56,28 @@ constexpr float kNear = 1.0f;  // within the knife's reach
 constexpr float kFar = 10.0f;
 
 INSTANTIATE_TEST_SUITE_P(Medic, ShotInRoom,
-                         ::testing::Values(ShotCase{"GunAtAnEnemy", kMedicId, 1, false, 3.0f, kFar},
-                                           ShotCase{"GunAtATeammate", kMedicId, 1, true, 0.0f, kFar}),
+                         ::testing::Values(ShotCase{"GunAtAnEnemy", HeroId::Medic, 1, false, 3.0f, kFar},
+                                           ShotCase{"GunAtATeammate", HeroId::Medic, 1, true, 0.0f, kFar}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Sniper, ShotInRoom,
-                         ::testing::Values(ShotCase{"RifleAtAnEnemy", kSniperId, 0, false, 1.0f, kFar},
-                                           ShotCase{"RifleAtATeammate", kSniperId, 0, true, 0.0f, kFar}),
+                         ::testing::Values(ShotCase{"RifleAtAnEnemy", HeroId::Sniper, 0, false, 1.0f, kFar},
+                                           ShotCase{"RifleAtATeammate", HeroId::Sniper, 0, true, 0.0f, kFar}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Spy, ShotInRoom,
-                         ::testing::Values(ShotCase{"KnifeAtAnEnemy", kSpyId, 0, false, 1.0f, kNear},
-                                           ShotCase{"KnifeAtATeammate", kSpyId, 0, true, 0.0f, kNear},
-                                           ShotCase{"RevolverAtAnEnemy", kSpyId, 1, false, 0.75f, kFar},
-                                           ShotCase{"RevolverAtATeammate", kSpyId, 1, true, 0.0f, kFar}),
+                         ::testing::Values(ShotCase{"KnifeAtAnEnemy", HeroId::Spy, 0, false, 1.0f, kNear},
+                                           ShotCase{"KnifeAtATeammate", HeroId::Spy, 0, true, 0.0f, kNear},
+                                           ShotCase{"RevolverAtAnEnemy", HeroId::Spy, 1, false, 0.75f, kFar},
+                                           ShotCase{"RevolverAtATeammate", HeroId::Spy, 1, true, 0.0f, kFar}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The Medic's and the Sniper's ultimate is only its cooldown once the battle is on, and a
 // dance before it.
 TEST(SupportUltimates, CoolDownInTheBattleAndDanceBeforeIt) {
-  for (const int hero : {kMedicId, kSniperId}) {
+  for (const HeroId hero : {HeroId::Medic, HeroId::Sniper}) {
     for (const bool battle : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "hero " << hero << (battle ? " in the battle" : " before it"));
+      SCOPED_TRACE(::testing::Message() << heroName(hero) << (battle ? " in the battle" : " before it"));
       SupportRoom room;
-      ASSERT_NO_FATAL_FAILURE(room.open({hero, kSoldierId, false, battle}));
+      ASSERT_NO_FATAL_FAILURE(room.open({hero, HeroId::Soldier, false, battle}));
       ASSERT_EQ(arena(room.match.world(0)).startedGame, battle);
       HeroController& c = *room.hero->characterController;
       const int weapon = c.currentWeapon;

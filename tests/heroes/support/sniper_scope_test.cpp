@@ -14,7 +14,7 @@ constexpr float kNormalView = 60.0f;
 class SniperScope : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(room.open({kSniperId, kSoldierId, false}));
+    ASSERT_NO_FATAL_FAILURE(room.open({HeroId::Sniper, HeroId::Soldier, false}));
     World& world = room.match.world(0);
     gui = Hud::instan(world);
     ASSERT_NE(gui, nullptr);

@@ -17,7 +17,7 @@ namespace {
 class SpyRoom : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(room.open({kSpyId, kSoldierId, false}));
+    ASSERT_NO_FATAL_FAILURE(room.open({HeroId::Spy, HeroId::Soldier, false}));
     spy = dynamic_cast<SpyController*>(room.hero->characterController.get());
     spyCopy = dynamic_cast<SpyController*>(room.heroCopy->characterController.get());
     ASSERT_TRUE(spy != nullptr && spyCopy != nullptr) << "the Spy's template carries his class";
@@ -154,12 +154,12 @@ TEST_F(SpyRoom, TheEndOfInvisibilityShowsNoBarOverADeadSpy) {
 TEST(BotSpy, SwitchesBackToTheGunWhenInvisibilityEnds) {
   RoomMatch match{{.clients = 1, .mode = 0, .matchTime = 300}};
   ASSERT_TRUE(match.meet());
-  RunState::instan(match.world(0))->user.character_use = kSpyId;
+  RunState::instan(match.world(0))->user.character_use = static_cast<int>(HeroId::Spy);
   match.start();
   World& world = match.world(0);
   ASSERT_TRUE(match.sim().runUntil([&] { return ArenaManager::instan(world) != nullptr; }, 30.0));
   ArenaManager& a = arena(world);
-  const TemplateRef spyTemplate = a.heroes[static_cast<std::size_t>(kSpyId)];
+  const TemplateRef spyTemplate = a.heroes[static_cast<std::size_t>(HeroId::Spy)];
   for (TemplateRef& t : a.heroes) t = spyTemplate;
   ASSERT_TRUE(match.sim().runUntil([&] { return MatchRoster::instance(world)->characters().size() >= 10; }, 60.0));
   a.StartBattle();
