@@ -159,7 +159,7 @@ TEST(BotMatch, CopiesMoveOnlyThroughTheControllersPosition) {
     const auto* bot = parent->gameObject().getComponent<AIControllerBase>();
     ASSERT_NE(bot, nullptr);
     EXPECT_FALSE(bot->agent->enabled());
-    EXPECT_FALSE(hero->view->synchronize());
+    EXPECT_FALSE(hero->view->observeTransform()) << "the controller carries the position";
     EXPECT_LT(glm::length(hero->transform().localPosition()), 1e-4f) << hero->characterName;
     EXPECT_FALSE(hero->gameObject().getComponent<AIRunAround>()->enabled());
   }

@@ -103,21 +103,22 @@ TEST_F(RoomServerTest, EventsLargerThanAnyRequestStillReachTheClient) {
   start();
   RawClient& owner = client();
   ASSERT_TRUE(inRoom(owner, "big", true));
-  // 24 properties of 500 characters, six to a request: the room's state outgrows a request.
+  // 15 properties of 500 characters, five to a request: the room's state outgrows a request
+  // and stays within the room's property budget.
   const std::string value(500, 'x');
   std::vector<std::string> keys;
-  for (int i = 0; i < 24; ++i) keys.push_back("k" + std::to_string(i));
-  for (int part = 0; part < 4; ++part) {
+  for (int i = 0; i < 15; ++i) keys.push_back("k" + std::to_string(i));
+  for (int part = 0; part < 3; ++part) {
     Request q;
     q.type = RequestType::SetRoomProperties;
-    for (int i = part * 6; i < part * 6 + 6; ++i) q.roomProps.push_back({keys[static_cast<std::size_t>(i)], value});
+    for (int i = part * 5; i < part * 5 + 5; ++i) q.roomProps.push_back({keys[static_cast<std::size_t>(i)], value});
     owner.send(q);
   }
-  ASSERT_TRUE(until([&] { return owner.count(EventType::RoomPropertiesChanged) == 4; }));
+  ASSERT_TRUE(until([&] { return owner.count(EventType::RoomPropertiesChanged) == 3; }));
   RawClient& late = client();
   ASSERT_TRUE(inRoom(late, "big", false));
   EXPECT_EQ(late.events().back().type, EventType::JoinedRoom);
-  EXPECT_EQ(late.events().back().props, 24);
+  EXPECT_EQ(late.events().back().props, 15);
 }
 
 TEST_F(RoomServerTest, ASilentPeerLeavesAfterThePeerTimeoutAndAClosedOneAtOnce) {
