@@ -66,7 +66,7 @@ std::vector<Team> balanceTeams(const std::vector<Team>& wanted) {
 }
 
 std::vector<OwnedDance> fittingDances(const std::vector<ItemInstance>& owned,
-                                       const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
+                                      const std::vector<CatalogueItem>& catalogue, const std::string& heroName) {
   std::vector<OwnedDance> out;
   for (const ItemInstance& item : owned) {
     if (item.itemClass != "dance") continue;

@@ -18,9 +18,9 @@ class Simulation;
 // Whose files a client world uses and which backend it talks to. A profile's preferences
 // and embedded backend store live in userDataFolder(profile).
 struct ClientProfile {
-  std::string name;                 // empty: the default profile
-  std::filesystem::path storeFile;  // empty: EmbeddedBackend::defaultStoreFile(name)
-  BackendChoice backend;            // a server URL: the caller adds it (addHttpBackend)
+  std::string name;                  // empty: the default profile
+  std::filesystem::path storeFile;   // empty: EmbeddedBackend::defaultStoreFile(name)
+  BackendChoice backend;             // a server URL: the caller adds it (addHttpBackend)
   ClientDisplay* display = nullptr;  // shows the world in a window (null: headless)
 };
 

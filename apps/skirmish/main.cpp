@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     const int limit = display.options.screenshot ? static_cast<int>((display.options.after + 120.0) * 60.0) : -1;
     exitCode = display.run(
         [&](skirmish::ClientDisplay* shown) {
-          return skirmish::runScene({.scene = skirmish::kLoginScene, .frames = limit, .profile = runOptions.profile, .name = runOptions.name}, backend, shown, std::cout, std::cerr);
+          return skirmish::runScene(
+              {.scene = skirmish::kLoginScene, .frames = limit, .profile = runOptions.profile, .name = runOptions.name},
+              backend, shown, std::cout, std::cerr);
         },
         std::cerr);
   }
