@@ -52,6 +52,7 @@ struct AdsSettings {
 
 class AdsService final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "ads"; }
   // Borrows the world, which owns this as a system.
   explicit AdsService(World& world, AdsSettings settings = {});
 

@@ -36,6 +36,7 @@ namespace skirmish {
 
 class BackendClient : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "backend"; }
   template <class Reply>
   using OnSuccess = std::function<void(const Reply&)>;
   using OnError = std::function<void(const BackendError&)>;

@@ -42,6 +42,7 @@ struct WebSettings {
 
 class WebAccess final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "web"; }
   // Borrows the world, which owns this as a system.
   explicit WebAccess(World& world, WebSettings settings = {});
   // Stops running downloads and waits for their threads; their results are dropped.

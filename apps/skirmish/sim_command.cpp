@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <ostream>
 #include <thread>
 
@@ -140,12 +141,44 @@ nlohmann::json report(World& world) {
   return w;
 }
 
+// Microseconds per frame of each phase, and of each system's deliver and animate shares.
+nlohmann::json timingsReport(const World& world) {
+  const FrameTimings& t = world.timings();
+  nlohmann::json phases;
+  for (int p = 0; p < FrameTimings::kPhaseCount; ++p) {
+    const auto phase = static_cast<FrameTimings::Phase>(p);
+    phases[std::string(FrameTimings::phaseName(phase))] = t.perFrameUs(phase);
+  }
+  nlohmann::json deliver = nlohmann::json::object();
+  nlohmann::json animate = nlohmann::json::object();
+  for (const FrameTimings::SystemShare& s : t.systems()) {
+    deliver[s.name] = deliver.value(s.name, 0.0) + t.perFrameUs(s.deliver);
+    animate[s.name] = animate.value(s.name, 0.0) + t.perFrameUs(s.animate);
+  }
+  return {{"frames", t.frames()}, {"us_per_frame", phases}, {"deliver_us", deliver}, {"animate_us", animate}};
+}
+
+void printTimings(const World& world, std::ostream& out) {
+  const FrameTimings& t = world.timings();
+  out << world.name() << " timings over " << t.frames() << " frames, us per frame:";
+  for (int p = 0; p < FrameTimings::kPhaseCount; ++p) {
+    const auto phase = static_cast<FrameTimings::Phase>(p);
+    out << " " << FrameTimings::phaseName(phase) << " " << t.perFrameUs(phase);
+  }
+  out << "\n  deliver:";
+  for (const FrameTimings::SystemShare& s : t.systems()) out << " " << s.name << " " << t.perFrameUs(s.deliver);
+  out << "\n  animate:";
+  for (const FrameTimings::SystemShare& s : t.systems()) out << " " << s.name << " " << t.perFrameUs(s.animate);
+  out << "\n";
+}
+
 // The report of the worlds as they are now; `unfinished` counts those short of the end.
 struct Summary {
   nlohmann::json json;
   int unfinished = 0;
   std::size_t clients = 0;
   double simSeconds = 0.0;
+  std::string timingsText;  // the phase timings of every world, for the text report
 };
 
 Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, double simSeconds, double wallSeconds,
@@ -162,10 +195,16 @@ Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, double
   r["worlds"] = nlohmann::json::array();
   for (World* w : worlds) {
     r["worlds"].push_back(report(*w));
+    if (o.timings) r["worlds"].back()["timings"] = timingsReport(*w);
     if (!ended(*w)) ++s.unfinished;
   }
   s.clients = worlds.size();
   s.simSeconds = simSeconds;
+  if (o.timings) {
+    std::ostringstream text;
+    for (const World* w : worlds) printTimings(*w, text);
+    s.timingsText = text.str();
+  }
   return s;
 }
 
@@ -178,6 +217,7 @@ int finish(const SimOptions& o, const Summary& s, std::ostream& out, std::ostrea
           << w["battle_started_at"] << " s, ended at " << w["ended_at"] << " s, " << w["result"].get<std::string>()
           << ", coins " << w["coins"] << "\n";
     }
+    out << s.timingsText;
   }
   if (s.unfinished > 0 && !stoppedByDisplay(o)) {
     err << "skirmish sim: " << s.unfinished << " of " << s.clients << " clients did not reach the end of the match in "
@@ -367,6 +407,7 @@ void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, 
   sim->add_option("--room", options->room, "with --rooms: the room to join, created when missing");
   sim->add_option("--players", options->players, "with --rooms: players the room waits for (60 s at most)")
       ->capture_default_str();
+  sim->add_flag("--timings", options->timings, "report the wall time of each phase of the frame, per world");
   sim->callback([options, matchTime, mt, clients, &exitCode, &backend, &display] {
     if (mt->count() > 0) options->matchTime = *matchTime;
     options->backend = backend;

@@ -17,6 +17,7 @@ class Animator;
 
 class AnimationSystem final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "animation"; }
   explicit AnimationSystem(World& world) : world_(&world) {}
 
   // Advances enabled animators of active objects in the order they were enabled.

@@ -28,6 +28,7 @@ struct AudioCue {
 
 class AudioSystem final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "audio"; }
   // Every cue of the world, oldest first. Grows with the cues (a few per second of play).
   const std::vector<AudioCue>& log() const { return log_; }
   void clearLog() { log_.clear(); }

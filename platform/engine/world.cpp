@@ -102,32 +102,80 @@ void World::step(double seconds) {
   time_.time += seconds * time_.timeScale;
   clock_->advance(seconds);
 
-  for (auto& s : systems_) s->deliver();
+  using Clock = FrameTimings::Clock;
+  Clock::time_point mark = Clock::now();
+  // Charges the time since the previous mark to a phase.
+  const auto charge = [&](FrameTimings::Phase phase) {
+    const Clock::time_point now = Clock::now();
+    timings_.addPhase(phase, now - mark);
+    mark = now;
+  };
+  deliver();
+  charge(FrameTimings::Deliver);
+  fixedSteps();
+  charge(FrameTimings::Physics);
+  callStarts();
+  charge(FrameTimings::Starts);
+  updateAll();
+  charge(FrameTimings::Update);
+  resumeRoutines(false);
+  charge(FrameTimings::Routines);
+  animate();
+  charge(FrameTimings::Animate);
+  lateUpdateAll();
+  charge(FrameTimings::Late);
+  for (auto& s : systems_) s->render();
+  charge(FrameTimings::Render);
+  input_->endFrame();
+  processDestroys();
+  processSceneLoad();
+  compactBehaviours();
+  compactRoutines();
+  charge(FrameTimings::Destroys);
+  timings_.endFrame();
+}
+
+void World::deliver() {
+  using Clock = FrameTimings::Clock;
+  Clock::time_point mark = Clock::now();
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    systems_[i]->deliver();
+    const Clock::time_point now = Clock::now();
+    timings_.addDeliver(i + 1, now - mark);
+    mark = now;
+  }
   {
     std::lock_guard lock(postMutex_);
     delivering_.swap(posted_);
   }
   for (auto& cb : delivering_) cb();
   delivering_.clear();
+  timings_.addDeliver(FrameTimings::kPosted, Clock::now() - mark);
+}
 
-  fixedSteps();
-  callStarts();
+void World::animate() {
+  using Clock = FrameTimings::Clock;
+  Clock::time_point mark = Clock::now();
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    systems_[i]->animate(time_.deltaTime);
+    const Clock::time_point now = Clock::now();
+    timings_.addAnimate(i + 1, now - mark);
+    mark = now;
+  }
+}
+
+void World::updateAll() {
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
     if (c != nullptr && c->started_ && c->isActiveAndEnabled()) c->update();
   }
-  resumeRoutines(false);
-  for (auto& s : systems_) s->animate(time_.deltaTime);
+}
+
+void World::lateUpdateAll() {
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Component* c = behaviours_[i];
     if (c != nullptr && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
   }
-  for (auto& s : systems_) s->render();
-  input_->endFrame();
-  processDestroys();
-  processSceneLoad();
-  compactBehaviours();
-  compactRoutines();
 }
 
 void World::fixedSteps() {

@@ -29,6 +29,7 @@
 
 #include "common/random.h"
 #include "platform/engine/assets.h"
+#include "platform/engine/frame_timings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
 #include "platform/input.h"
@@ -42,6 +43,8 @@ class World;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  // How the frame timings name this system's share.
+  virtual std::string_view timingName() const { return "system"; }
   virtual void deliver() {}
   virtual void physicsStep(float dt) { (void)dt; }
   virtual void afterPhysicsStep() {}
@@ -98,6 +101,9 @@ class World {
 
   // --- time
   const Time& time() const { return time_; }
+  // Wall time per phase of `step` since the world began or the last reset.
+  const FrameTimings& timings() const { return timings_; }
+  void resetTimings() { timings_.reset(); }
   void setTimeScale(float scale);
   void setTargetFrameRate(int fps) { time_.targetFrameRate = fps > 0 ? fps : 60; }
   void setQualityLevel(int level) { time_.qualityLevel = level; }
@@ -205,6 +211,7 @@ class World {
   T& addSystem(std::unique_ptr<T> system) {
     T& ref = *system;
     systemIndex_[std::type_index(typeid(T))] = system.get();
+    timings_.addSystem(system->timingName());
     systems_.push_back(std::move(system));
     return ref;
   }
@@ -266,7 +273,11 @@ class World {
   void processDestroys();
   void processSceneLoad();
   void unloadScene();
+  void deliver();
   void fixedSteps();
+  void updateAll();
+  void lateUpdateAll();
+  void animate();
   void callStarts();
   void resumeRoutines(bool physicsStep);
   void resume(RoutineEntry& entry);
@@ -292,6 +303,7 @@ class World {
   std::unique_ptr<InputState> input_;
   std::string appVersion_;
   Time time_;
+  FrameTimings timings_;
   double fixedAccumulator_ = 0.0;
 
   std::vector<Slot> slots_;

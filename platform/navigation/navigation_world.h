@@ -58,6 +58,7 @@ struct NavMeshHit {
 
 class NavigationWorld final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "navigation"; }
   NavigationWorld(World& world, NavigationOptions options);
   ~NavigationWorld() override;
   NavigationWorld(const NavigationWorld&) = delete;

@@ -65,6 +65,7 @@ constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 
 class PhysicsWorld final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "physics"; }
   // Gravity defaults to 9.81 units/s² down.
   PhysicsWorld(World& world, LayerMatrix layers);
   ~PhysicsWorld() override;

@@ -45,6 +45,7 @@ struct RealtimeSettings {
 
 class RealtimeClient final : public WorldSystem {
  public:
+  std::string_view timingName() const override { return "network"; }
   // `online` is the link to the service (the hub's or the network's); it may be null for
   // a world that only ever plays offline.
   RealtimeClient(World& world, std::unique_ptr<ClientTransport> online, RealtimeSettings settings = {});

@@ -17,6 +17,8 @@ class UiSystem final : public WorldSystem {
   // widens or narrows it.
   static constexpr Vec2 kReferenceScreen{1920.0f, 1080.0f};
 
+  std::string_view timingName() const override { return "ui"; }
+
   explicit UiSystem(World& world) : world_(&world) {}
 
   // The screen in widget units (default: the reference screen); the window sets it.

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "apps/skirmish/sim_command.h"
+#include "platform/engine.h"
 
 namespace skirmish {
 namespace {
@@ -53,6 +54,38 @@ TEST_P(SimReport, EveryClientStartsAfterTheCountdownAndPlaysTheMatchTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, SimReport, ::testing::Values(1, 4));
+
+TEST(SimCommand, TimingsNameEveryPhaseForEveryWorld) {
+  SimOptions o;
+  o.clients = 2;
+  o.matchTime = 5;
+  o.timings = true;
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(runSim(o, out, err), 0) << err.str();
+  const std::string text = out.str();
+  for (const char* world : {"client0 timings", "client1 timings"}) {
+    const std::size_t at = text.find(world);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string block = text.substr(at, text.find(" timings", at + 1) - at);
+    for (const char* part : {"deliver", "physics", "starts", "update", "routines", "animate", "late", "render",
+                             "destroys", "navigation", "animation", "network", "posted"}) {
+      EXPECT_NE(block.find(std::string(" ") + part + " "), std::string::npos) << part << " in " << block;
+    }
+  }
+
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  for (const auto& w : r["worlds"]) {
+    const auto& t = w["timings"];
+    EXPECT_EQ(t["frames"].get<std::int64_t>(), r["frames"].get<std::int64_t>());
+    EXPECT_EQ(t["us_per_frame"].size(), static_cast<std::size_t>(FrameTimings::kPhaseCount));
+    EXPECT_GT(t["us_per_frame"]["physics"].get<double>(), 0.0);
+    EXPECT_TRUE(t["animate_us"].contains("navigation"));
+  }
+}
 
 TEST(SimCommand, RefusesWhatTheLobbyWouldRefuse) {
   struct Case {
