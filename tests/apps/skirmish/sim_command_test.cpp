@@ -64,10 +64,10 @@ TEST(SimCommand, TimingsNameEveryPhaseForEveryWorld) {
   std::ostringstream err;
   ASSERT_EQ(runSim(o, out, err), 0) << err.str();
   const std::string text = out.str();
-  for (const char* world : {"client0 timings", "client1 timings"}) {
+  for (const std::string world : {"client0 timings", "client1 timings"}) {
     const std::size_t at = text.find(world);
     ASSERT_NE(at, std::string::npos) << text;
-    const std::string block = text.substr(at, text.find(" timings", at + 1) - at);
+    const std::string block = text.substr(at, text.find(" timings", at + world.size()) - at);
     for (const char* part : {"deliver", "physics", "starts", "update", "routines", "animate", "late", "render",
                              "destroys", "navigation", "animation", "network", "posted"}) {
       EXPECT_NE(block.find(std::string(" ") + part + " "), std::string::npos) << part << " in " << block;
