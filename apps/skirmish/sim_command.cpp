@@ -5,8 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "apps/skirmish/client_display.h"
