@@ -1,6 +1,5 @@
-// The Engineer in a room of clients, driven through his own controls: his gun's shots, his
-// wrench's and his sentry's hurt enemies where they are owned, once, and count for him
-// everywhere.
+// The Engineer in a room of clients, driven through his own controls: his wrench and his
+// sentry on copies, and what his hits count for him everywhere.
 
 #include <gtest/gtest.h>
 
@@ -25,51 +24,8 @@ class EngineerAgainstOthers : public EngineerRoom {
   float healthOf(int client, PlayerId id) { return hero(client, id)->healthController->currentHealth; }
 };
 
-TEST_F(EngineerAgainstOthers, TheGunHurtsAnEnemyOwnedElsewhereOnceAndNeverATeammate) {
-  ASSERT_EQ(control->currentWeapon, 1) << "the Engineer starts with his gun";
-  const float hit = engineer->characterStat->damage * 3.0f;  // the gun deals three times the stat
-  const float mateFull = healthOf(2, kMateId);
-  stand(kMateId, Vec3(0.0f, kFloor, 8.0f), 180.0f);
-  pressFire(0.05, 0.6);
-  for (int i = 0; i < clients(); ++i) {
-    EXPECT_EQ(healthOf(i, kMateId), mateFull) << "no friendly fire, client " << i;
-  }
-
-  stand(kMateId, Vec3(-12.0f, kFloor, -12.0f));
-  stand(kEnemyId, Vec3(0.0f, kFloor, 10.0f), 180.0f);
-  match.sim().runFor(0.3);
-  const float full = healthOf(1, kEnemyId);
-  pressFire(0.05, 0.6);
-  pressFire(0.05, 0.6);
-  EXPECT_FLOAT_EQ(healthOf(1, kEnemyId), full - 2.0f * hit) << "each shot hurt once, where the enemy is owned";
-  for (int i = 0; i < clients(); ++i) {
-    EXPECT_FLOAT_EQ(healthOf(i, kEnemyId), healthOf(1, kEnemyId)) << "client " << i;
-    EXPECT_FLOAT_EQ(record(i, kEngineerId).damage, 2.0f * hit) << "client " << i;
-  }
-}
-
-TEST_F(EngineerAgainstOthers, TheWrenchHurtsAnEnemyOwnedElsewhereOnceAndNeverATeammate) {
-  constexpr double kOneSwing = 0.3;  // past the clip's hit, short of a second swing
-  control->SwitchWeapon(0);
-  const float mateFull = healthOf(2, kMateId);
-  stand(kMateId, Vec3(0.0f, kFloor, 1.2f), 180.0f);
-  pressFire(kOneSwing, 1.0);
-  for (int i = 0; i < clients(); ++i) {
-    EXPECT_EQ(healthOf(i, kMateId), mateFull) << "no friendly fire, client " << i;
-  }
-
-  stand(kMateId, Vec3(-12.0f, kFloor, -12.0f));
-  stand(kEnemyId, Vec3(0.0f, kFloor, 1.2f), 180.0f);
-  match.sim().runFor(0.3);
-  const float full = healthOf(1, kEnemyId);
-  pressFire(kOneSwing, 1.0);
-  const float hit = engineer->characterStat->damage;
-  EXPECT_FLOAT_EQ(healthOf(1, kEnemyId), full - hit) << "one swing, hurt once where the enemy is owned";
-  for (int i = 0; i < clients(); ++i) {
-    EXPECT_FLOAT_EQ(healthOf(i, kEnemyId), healthOf(1, kEnemyId)) << "client " << i;
-    EXPECT_FLOAT_EQ(record(i, kEngineerId).damage, hit) << "client " << i;
-  }
-}
+// The gun's and the wrench's hits are rows of the support classes' shot table.
+TEST_F(EngineerAgainstOthers, TheEngineerStartsWithHisGun) { EXPECT_EQ(control->currentWeapon, 1); }
 
 // A copy opens its wrench on the attack clip; a switch that arrives before the clip's end
 // closes it.

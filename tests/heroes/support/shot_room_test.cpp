@@ -1,4 +1,4 @@
-// What each support class's shot is and what it hurts: fired through the hero's own
+// What the Engineer's and each support class's shot is and what it hurts: fired through the hero's own
 // controls on one client, it hurts an enemy owned by the other client once, there, with
 // the same health and damage credit on both worlds, and never a teammate. And the
 // ultimates that are only a cooldown.
@@ -55,6 +55,12 @@ TEST_P(ShotInRoom, OneShotHurtsAnEnemyOnceWhereHeIsOwnedAndNeverATeammate) {
 constexpr float kNear = 1.0f;  // within the knife's reach
 constexpr float kFar = 10.0f;
 
+INSTANTIATE_TEST_SUITE_P(Engineer, ShotInRoom,
+                         ::testing::Values(ShotCase{"GunAtAnEnemy", HeroId::Engineer, 1, false, 3.0f, kFar},
+                                           ShotCase{"GunAtATeammate", HeroId::Engineer, 1, true, 0.0f, kFar},
+                                           ShotCase{"WrenchAtAnEnemy", HeroId::Engineer, 0, false, 1.0f, kNear},
+                                           ShotCase{"WrenchAtATeammate", HeroId::Engineer, 0, true, 0.0f, kNear}),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Medic, ShotInRoom,
                          ::testing::Values(ShotCase{"GunAtAnEnemy", HeroId::Medic, 1, false, 3.0f, kFar},
                                            ShotCase{"GunAtATeammate", HeroId::Medic, 1, true, 0.0f, kFar}),
