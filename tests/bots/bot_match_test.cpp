@@ -50,7 +50,7 @@ int botWeaponOf(const Character& hero) {
 float reachStop(const AIControllerBase& bot) { return bot.character->distanceActtack * 0.85f; }
 
 // One match watched frame by frame: the wander before the battle, the stopping distance
-// of the battle, each respawn back at the post with the bot's weapon, reloads like a
+// of the battle, each respawn back at the post with the bot's weapon and that distance, reloads like a
 // player's, and kills on both sides.
 TEST(BotMatch, BotsWanderThenFightDieAndComeBackAtTheirPost) {
   OfflineMatch match(90);
@@ -85,6 +85,7 @@ TEST(BotMatch, BotsWanderThenFightDieAndComeBackAtTheirPost) {
             ++respawns;
             EXPECT_LT(glm::distance(bot->transform().position(), bot->defaultPos), 0.5f) << hero.characterName;
             EXPECT_EQ(hero.characterController->currentWeapon, botWeaponOf(hero)) << hero.characterName;
+            EXPECT_FLOAT_EQ(bot->agent->stoppingDistance(), reachStop(*bot)) << hero.characterName;
           }
           wasDead[bot] = hero.death;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "heroes/animation_event_relay.h"
@@ -10,6 +11,7 @@
 #include "heroes/hero_controller.h"
 #include "heroes/match_hooks.h"
 #include "match/hud.h"
+#include "platform/animation.h"
 #include "platform/realtime/network_view.h"
 #include "platform/ui.h"
 #include "tests/heroes/hero_room.h"
@@ -169,6 +171,18 @@ TEST_F(ControlInRoom, TheWalkReachesTheCopiesOnlyWhenItChanges) {
   match.world(0).input().setAxis("Vertical", 0.0f);
   match.sim().runFor(0.5);
   EXPECT_EQ(walks, (std::vector<Vec2>{Vec2(0.0f, 1.0f), Vec2(0.0f)}));
+}
+
+// A peer's walk blend lands within the ±2 a walk or a strafe sends.
+TEST_F(ControlInRoom, APeersWalkBlendIsClampedOnTheCopy) {
+  const Animator* copyAnimator = copy->TPS->getComponent<Animator>();
+  ASSERT_NE(copyAnimator, nullptr);
+  for (const auto& [x, y, wantX, wantY] : {std::tuple{5.0f, -9.0f, 2.0f, -2.0f}, {1.5f, -0.5f, 1.5f, -0.5f}}) {
+    hero->heroRPC_Functions->SendMomentAnimator(x, y);
+    match.sim().runFor(0.2);
+    EXPECT_FLOAT_EQ(copyAnimator->getFloat("X"), wantX) << x;
+    EXPECT_FLOAT_EQ(copyAnimator->getFloat("Y"), wantY) << y;
+  }
 }
 
 // Through the input layer, as a finger on the screen does it.
