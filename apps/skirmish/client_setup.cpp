@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "apps/skirmish/client_display.h"
+#include "bots/autopilot.h"
 #include "bots/bot_components.h"
 #include "frontend/frontend_components.h"
 #include "frontend/run_state.h"
@@ -61,6 +62,7 @@ void addClientSystems(World& world, const ClientProfile& profile) {
   ClientDisplay* display = profile.display;
   const bool shown = display != nullptr && !display->attached();
   if (shown) display->attachInput(world);
+  if (profile.autopilot && !(shown && display->realTime())) addAutopilot(world);
   addPlatformSystems(world);
   if (shown) display->attachRenderer(world);
   world.addSystem(std::make_unique<AdsService>(world));

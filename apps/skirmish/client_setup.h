@@ -22,6 +22,9 @@ struct ClientProfile {
   std::filesystem::path storeFile;   // empty: EmbeddedBackend::defaultStoreFile(name)
   BackendChoice backend;             // a server URL: the caller adds it (addHttpBackend)
   ClientDisplay* display = nullptr;  // shows the world in a window (null: headless)
+  // The local player's hero plays itself (bots/autopilot.h), unless a window shows this
+  // world for a person to play.
+  bool autopilot = false;
 };
 
 std::shared_ptr<const ComponentRegistry> clientRegistry();

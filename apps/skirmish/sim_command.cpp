@@ -231,7 +231,8 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client0";
   options.seed = o.seed;
-  auto world = makeOfflineWorld(std::move(options), {.backend = o.backend, .display = o.display});
+  auto world =
+      makeOfflineWorld(std::move(options), {.backend = o.backend, .display = o.display, .autopilot = !o.idleHumans});
   if (Status s = addBackend(*world, o); !s) {
     err << "skirmish sim: " << s.error() << "\n";
     return 2;
@@ -261,7 +262,8 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   };
   Simulation sim(std::move(so));
   for (int i = 0; i < sim.size(); ++i) {
-    addClientSystems(sim.world(i), {.backend = o.backend, .display = i == 0 ? o.display : nullptr});
+    addClientSystems(sim.world(i),
+                     {.backend = o.backend, .display = i == 0 ? o.display : nullptr, .autopilot = !o.idleHumans});
     if (Status s = addBackend(sim.world(i), o); !s) {
       err << "skirmish sim: " << s.error() << "\n";
       return 2;
@@ -334,7 +336,7 @@ std::unique_ptr<World> makeOnlineWorld(const SimOptions& o) {
   link.server = parseEndpoint(o.rooms).value();
   auto& net = RealtimeClient::addTo(*world, std::make_unique<EnetClientTransport>(std::move(link)), settings);
   net.setAutomaticallySyncScene(true);
-  addClientSystems(*world);
+  addClientSystems(*world, {.autopilot = !o.idleHumans});
   return world;
 }
 
@@ -408,6 +410,8 @@ void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, 
   sim->add_option("--players", options->players, "with --rooms: players the room waits for (60 s at most)")
       ->capture_default_str();
   sim->add_flag("--timings", options->timings, "report the wall time of each phase of the frame, per world");
+  sim->add_flag("--idle-humans", options->idleHumans,
+                "the human players stand still (by default the autopilot plays them through the HUD)");
   sim->callback([options, matchTime, mt, clients, &exitCode, &backend, &display] {
     if (mt->count() > 0) options->matchTime = *matchTime;
     options->backend = backend;

@@ -26,7 +26,8 @@ struct SimOptions {
   std::optional<int> matchTime;  // seconds; overrides the configured match time
   int latencyMs = 0;
   bool json = false;
-  bool timings = false;  // wall time per phase of the frame, per world
+  bool timings = false;     // wall time per phase of the frame, per world
+  bool idleHumans = false;  // the human players stand still instead of playing on the autopilot
   BackendChoice backend;
   // Online: one client of this process plays on the room server at `rooms` (HOST:PORT) in
   // room `room`, which it creates when missing, once `players` clients are in.
