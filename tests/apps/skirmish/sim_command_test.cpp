@@ -104,6 +104,35 @@ TEST(SimCommand, RefusesWhatTheLobbyWouldRefuse) {
   }
 }
 
+double damageOf(const nlohmann::json& w, int playerId) {
+  for (const auto& e : w["roster"]) {
+    if (e["player_id"].get<int>() == playerId) return e["damage"].get<double>();
+  }
+  ADD_FAILURE() << "player " << playerId << " is not on the board";
+  return 0.0;
+}
+
+// By default the autopilot plays the human, who gets into the fight; --idle-humans leaves
+// him where he spawned.
+TEST(SimCommand, TheHumanFightsOnTheAutopilotUnlessIdle) {
+  SimOptions o;
+  o.seed = 1;
+  o.matchTime = 30;
+  o.json = true;
+  for (const bool idle : {false, true}) {
+    o.idleHumans = idle;
+    int status = -1;
+    const nlohmann::json r = simulate(o, status);
+    ASSERT_EQ(status, 0);
+    const double damage = damageOf(r["worlds"][0], 0);
+    if (idle) {
+      EXPECT_EQ(damage, 0.0);
+    } else {
+      EXPECT_GT(damage, 0.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skirmish
 
@@ -213,8 +242,13 @@ TEST(SimCommand, EveryWorldOfARoomCountsTheSameFight) {
   ASSERT_EQ(status, 0);
   const std::map<int, Tally> first = tallyWithIgnored(r["worlds"][0]);
   int kills = 0;
-  for (const auto& [id, t] : first) kills += t.kills;
+  double humanDamage = 0.0;
+  for (const auto& [id, t] : first) {
+    kills += t.kills;
+    if (id < o.clients) humanDamage += t.damage;
+  }
   EXPECT_GT(kills, 0) << "the bots fought";
+  EXPECT_GT(humanDamage, 0.0) << "the humans on the autopilot fought too";
   for (const auto& w : r["worlds"]) {
     EXPECT_LE(w["ignored_after_end"].size(), 10u);
     EXPECT_EQ(w["result"], resultByScores(w));
