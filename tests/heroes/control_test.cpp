@@ -185,15 +185,21 @@ TEST_F(ControlInRoom, APeersWalkBlendIsClampedOnTheCopy) {
   }
 }
 
-// Through the input layer, as a finger on the screen does it.
-TEST_F(ControlInRoom, TheFireButtonFiresWhilePressedAndItsDragTurnsTheView) {
-  CountingController& c = installCounting(*hero, 0.0f);
-  World& world = match.world(0);
+// The HUD's fire button at (1600, 300).
+GameObject& makeFireButton(World& world) {
   GameObject& button = world.createObject("FireButton");
   button.transform().setPosition(Vec3(1600.0f, 300.0f, 0.0f));
   button.addComponent<ui::RectTransform>().setSize(200.0f, 200.0f);
   button.addComponent<ui::DragArea>();
   button.addComponent<FireButtonController>();
+  return button;
+}
+
+// Through the input layer, as a finger on the screen does it.
+TEST_F(ControlInRoom, TheFireButtonFiresWhilePressedAndItsDragTurnsTheView) {
+  CountingController& c = installCounting(*hero, 0.0f);
+  World& world = match.world(0);
+  GameObject& button = makeFireButton(world);
   match.sim().step();
   const CharacterMovement& movement = *hero->gameObject().getComponent<CharacterMovement>();
   const float yaw = movement.yaw();
@@ -211,6 +217,23 @@ TEST_F(ControlInRoom, TheFireButtonFiresWhilePressedAndItsDragTurnsTheView) {
   match.sim().runFor(0.2);
   EXPECT_EQ(c.fired, fired) << "letting go stops the fire";
   EXPECT_NEAR(button.transform().position().x, 1600.0f, 1e-3f) << "and puts the button back";
+}
+
+// Destroyed under the finger (the HUD or the world going), the button lets the fire go,
+// and its area's release reaches no controller that is gone.
+TEST_F(ControlInRoom, AFireButtonDestroyedWhileHeldStopsTheFire) {
+  CountingController& c = installCounting(*hero, 0.0f);
+  World& world = match.world(0);
+  GameObject& button = makeFireButton(world);
+  match.sim().step();
+  world.input().pointerDown({1600.0f, 300.0f});
+  match.sim().runFor(0.2);
+  ASSERT_GT(c.fired, 0);
+  world.destroy(button);
+  match.sim().step();
+  const int fired = c.fired;
+  match.sim().runFor(0.2);
+  EXPECT_EQ(c.fired, fired);
 }
 
 // A bot moves its aim point itself rather than looking; its copies must aim there too.

@@ -55,16 +55,28 @@ TEST_F(ButtonTest, AHiddenDisabledOrNonInteractableButtonDoesNothing) {
   EXPECT_TRUE(ui::press(*world, "BtnShop"));
 }
 
-TEST_F(ButtonTest, AListenerMayRemoveItselfWhileTheClickRuns) {
-  std::uint64_t id = 0;
+// A listener may remove itself or one after it (which then runs no more, as its owner may
+// be gone) and add one (which runs from the next click on).
+TEST_F(ButtonTest, ListenersMayChangeTheListWhileTheClickRuns) {
+  std::uint64_t self = 0;
+  std::uint64_t later = 0;
   int once = 0;
-  id = button->onClick.addListener([&] {
+  int laterRuns = 0;
+  int addedRuns = 0;
+  self = button->onClick.addListener([&] {
     ++once;
-    button->onClick.removeListener(id);
+    button->onClick.removeListener(self);
+    button->onClick.removeListener(later);
+    button->onClick.addListener([&] { ++addedRuns; });
   });
+  later = button->onClick.addListener([&] { ++laterRuns; });
   ui::press(*world, "BtnShop");
+  EXPECT_EQ(addedRuns, 0);
+  EXPECT_EQ(button->onClick.listenerCount(), 2u);
   ui::press(*world, "BtnShop");
   EXPECT_EQ(once, 1);
+  EXPECT_EQ(laterRuns, 0);
+  EXPECT_EQ(addedRuns, 1);
   EXPECT_EQ(clicks, 2);
 }
 
