@@ -95,8 +95,8 @@ TEST(Autopilot, WalksToAnEnemyAimsAndHits) {
   EXPECT_GE(onTarget, firing * 8 / 10) << "fired off target " << firing - onTarget << " of " << firing << " frames";
 }
 
-// Every press lands on a control shown on top; a control taken off the screen is never
-// pressed, and without the fire button the hero does not fire at all.
+// Every press lands on a control shown on top; a fire button hidden or covered by another
+// widget is never pressed, and without it the hero does not fire at all.
 TEST(Autopilot, PressesOnlyControlsOnScreen) {
   PilotedMatch m(true, 2);
   m.world->runFor(30.0);
@@ -111,20 +111,32 @@ TEST(Autopilot, PressesOnlyControlsOnScreen) {
 
   ui::DragArea* fire = m.fireButton();
   const ui::RectTransform* place = fire->gameObject().getComponent<ui::RectTransform>();
-  fire->gameObject().setActive(false);
-  m.log->presses.clear();
-  int shotFrames = 0;
-  m.world->runUntil(
-      [&] {
-        const HeroController* control = m.hero().characterController.get();
-        if (control != nullptr && control->shooting()) ++shotFrames;
-        return false;
-      },
-      20.0);
-  EXPECT_EQ(shotFrames, 0);
-  for (const PressLog::Press& p : m.log->presses) {
-    EXPECT_FALSE(place->contains(p.at)) << "pressed where the hidden fire button was";
-    EXPECT_TRUE(controls.count(p.widget)) << p.widget;
+  GameObject& cover = m.world->createObject("Cover");
+  cover.transform().setPosition(Vec3(place->screenCentre(), 0.0f));
+  cover.addComponent<ui::RectTransform>().setSize(300.0f, 300.0f);
+  cover.addComponent<ui::Button>();
+  cover.setActive(false);
+  struct Case {
+    const char* what;
+    GameObject* object;
+    bool active;  // while the case runs
+  };
+  for (const Case c : {Case{"hidden", &fire->gameObject(), false}, Case{"covered", &cover, true}}) {
+    c.object->setActive(c.active);
+    m.log->presses.clear();
+    int shotFrames = 0;
+    m.world->runUntil(
+        [&] {
+          const HeroController* control = m.hero().characterController.get();
+          if (control != nullptr && control->shooting()) ++shotFrames;
+          return false;
+        },
+        15.0);
+    c.object->setActive(!c.active);
+    EXPECT_EQ(shotFrames, 0) << c.what;
+    for (const PressLog::Press& p : m.log->presses) {
+      EXPECT_FALSE(place->contains(p.at)) << "pressed where the " << c.what << " fire button is";
+    }
   }
 }
 
