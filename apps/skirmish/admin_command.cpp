@@ -97,6 +97,7 @@ struct AdminState {
   std::ostream& err;
 
   std::string store;
+  std::string database;
   std::string project;
   std::string config;
   bool json = false;
@@ -133,7 +134,8 @@ struct AdminState {
   void run(const Action& action) {
     const std::filesystem::path seed =
         config.empty() ? Assets::defaultRoot() / "config" : std::filesystem::path(config);
-    auto opened = BackendStore::open(BackendStoreOptions{store, true, seed});
+    if (store.empty() && database.empty()) return fail("name the store: --store FILE or --db URL");
+    auto opened = BackendStore::open(BackendStoreOptions{store, true, seed, database});
     if (!opened) return fail(opened.error());
     SystemBackendClock clock;
     BackendOperator op(*opened.value(), clock);
@@ -318,7 +320,10 @@ void addAdminCommand(CLI::App& root, int& exitCode, std::ostream& out, std::ostr
   CLI::App* admin = root.add_subcommand("admin", "Operate a backend store");
   admin->fallthrough();
   admin->require_subcommand(1);
-  admin->add_option("--store", state->store, "The store file (created and seeded when missing)")->required();
+  auto* store = admin->add_option("--store", state->store, "The store file (created and seeded when missing)");
+  auto* database = admin->add_option("--db", state->database,
+                                     "A PostgreSQL database URL (postgresql://USER@HOST:PORT/NAME) instead of --store");
+  store->excludes(database);
   admin->add_option("--project", state->project, "Backend project (default: the newest)");
   admin->add_option("--config", state->config, "Seed files for a new store (default: assets' config)");
   admin->add_flag("--json", state->json, "Print one JSON object");

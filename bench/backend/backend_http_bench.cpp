@@ -270,7 +270,7 @@ void BM_HttpPurchases(benchmark::State& state) {
     const SystemBackendClock clock;
     BackendOperator op(*store.value(), clock);
     {
-      SqliteTransaction tx(store.value()->database(), SqliteTransaction::Kind::Read);
+      StoreTransaction tx(*store.value(), StoreTransaction::Kind::Read);
       for (const auto& item : store.value()->catalogue(kProject)) {
         if (auto co = item.price(kCoins)) items.emplace_back(item.itemId, *co);
       }

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "platform/backend/secure_random.h"
+#include "platform/backend/store_transaction_retry.h"
 #include "platform/backend/validation.h"
 
 namespace skirmish {
 
 namespace {
 
-using Kind = SqliteTransaction::Kind;
+using Kind = StoreTransaction::Kind;
 using Code = BackendErrorCode;
 
 constexpr std::size_t kTicketBytes = 32;  // 256 bits
@@ -55,14 +56,7 @@ Result<std::unique_ptr<BackendCore>> BackendCore::open(const BackendStoreOptions
 
 template <class T, class Body>
 BackendResult<T> BackendCore::transact(Kind kind, Body&& body) {
-  try {
-    SqliteTransaction tx(store_->database(), kind);
-    BackendResult<T> result = body();
-    if (result.ok()) tx.commit();
-    return result;
-  } catch (const SqliteError& e) {
-    return backendError(Code::StoreFailure, std::string("the store failed: ") + e.what());
-  }
+  return runTransaction<T>(*store_, kind, std::forward<Body>(body));
 }
 
 template <class T, class Body>
@@ -70,6 +64,7 @@ BackendResult<T> BackendCore::withSession(std::string_view ticket, Kind kind, Bo
   return transact<T>(kind, [&]() -> BackendResult<T> {
     auto session = authenticate(ticket);
     if (!session) return session.error();
+    if (kind == Kind::Write) store_->lockAccount(session->accountId);
     return body(session.value());
   });
 }
@@ -106,8 +101,11 @@ BackendResult<SignInReply> BackendCore::signIn(std::string_view projectId, Ident
     const BackendTime now = clock_->now();
     const Digest idDigest = sha256(id);
     SignInReply reply;
+    // Two sign-ups of one id meet on the identity's key: the loser's transaction runs again
+    // and signs in to the winner's account.
     if (auto existing = store_->accountForIdentity(projectId, kind, idDigest)) {
       reply.accountId = *existing;
+      store_->lockAccount(reply.accountId);
     } else {
       if (!create) return backendError(Code::AccountNotFound, "User not found");
       do {
@@ -332,13 +330,6 @@ BackendResult<PurchaseItemReply> BackendCore::call(std::string_view ticket, cons
   });
 }
 
-Status BackendCore::checkHealth() {
-  try {
-    store_->database().statement("SELECT 1").step();
-    return Status::success();
-  } catch (const SqliteError& e) {
-    return Status::failure(e.what());
-  }
-}
+Status BackendCore::checkHealth() { return store_->checkHealth(); }
 
 }  // namespace skirmish

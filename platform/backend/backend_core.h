@@ -66,11 +66,11 @@ class BackendCore {
   };
   BackendResult<SignInReply> signIn(std::string_view projectId, IdentityKind kind, std::string_view id, bool create);
   BackendResult<Session> authenticate(std::string_view ticket);
-  // Runs `body` in one transaction and turns store failures into StoreFailure errors.
+  // Runs `body` in one transaction (see runTransaction).
   template <class T, class Body>
-  BackendResult<T> transact(SqliteTransaction::Kind kind, Body&& body);
+  BackendResult<T> transact(StoreTransaction::Kind kind, Body&& body);
   template <class T, class Body>
-  BackendResult<T> withSession(std::string_view ticket, SqliteTransaction::Kind kind, Body&& body);
+  BackendResult<T> withSession(std::string_view ticket, StoreTransaction::Kind kind, Body&& body);
 
   BackendResult<AddCurrencyReply> grantMatchCoins(const Session& s, const AddCurrencyRequest& r);
   BackendResult<AddCurrencyReply> grantDiamonds(const Session& s, const AddCurrencyRequest& r);

@@ -1,33 +1,29 @@
 #include "platform/backend/backend_operator.h"
 
 #include "platform/backend/secure_random.h"
+#include "platform/backend/store_transaction_retry.h"
 #include "platform/backend/validation.h"
 
 namespace skirmish {
 
 namespace {
 
-using Kind = SqliteTransaction::Kind;
+using Kind = StoreTransaction::Kind;
 using Code = BackendErrorCode;
 
 }  // namespace
 
 template <class T, class Body>
 BackendResult<T> BackendOperator::transact(Kind kind, std::string_view projectId, Body&& body) {
-  try {
-    SqliteTransaction tx(store_.database(), kind);
+  return runTransaction<T>(store_, kind, [&]() -> BackendResult<T> {
     if (!projectId.empty() && !store_.hasProject(projectId)) {
       std::string known;
       for (const auto& p : store_.projectIds()) known += (known.empty() ? "" : ", ") + p;
       return backendError(Code::UnknownProject,
                           "unknown project " + inQuotes(projectId) + " (the store has " + known + ")");
     }
-    BackendResult<T> result = body();
-    if (result.ok()) tx.commit();
-    return result;
-  } catch (const SqliteError& e) {
-    return backendError(Code::StoreFailure, std::string("the store failed: ") + e.what());
-  }
+    return body();
+  });
 }
 
 BackendResult<std::vector<std::string>> BackendOperator::projects() {
@@ -141,6 +137,7 @@ BackendResult<std::int64_t> BackendOperator::grant(std::string_view projectId, c
   if (grant.reason.empty()) return invalidRequest(Status::failure("a reason is required"));
   if (Status s = checkDataValue("reason", grant.reason); !s) return invalidRequest(s);
   return transact<std::int64_t>(Kind::Write, projectId, [&]() -> BackendResult<std::int64_t> {
+    store_.lockAccount(grant.accountId);
     auto account = store_.account(grant.accountId);
     if (!account || account->projectId != projectId) {
       return backendError(Code::AccountNotFound, "no account " + inQuotes(grant.accountId));

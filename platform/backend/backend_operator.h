@@ -78,7 +78,7 @@ class BackendOperator {
 
  private:
   template <class T, class Body>
-  BackendResult<T> transact(SqliteTransaction::Kind kind, std::string_view projectId, Body&& body);
+  BackendResult<T> transact(StoreTransaction::Kind kind, std::string_view projectId, Body&& body);
 
   BackendStore& store_;
   const BackendClock& clock_;

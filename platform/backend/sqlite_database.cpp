@@ -97,7 +97,7 @@ Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesyst
   try {
     // The first read of the file: a damaged or foreign file fails here.
     db->execScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-  } catch (const SqliteError& e) {
+  } catch (const StoreError& e) {
     return Out::failure(std::string("store ") + file.string() + " is damaged or not a backend store: " + e.what());
   }
   return db;
@@ -124,44 +124,15 @@ void SqliteDatabase::execScript(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string why = message != nullptr ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    throw SqliteError(rc, file_.string() + ": " + why);
+    throw StoreError(file_.string() + ": " + why);
   }
 }
 
 void SqliteDatabase::check(int code, std::string_view doing) const {
   if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) return;
-  throw SqliteError(code,
-                    file_.string() + ": " + sqlite3_errmsg(db_) + " (while " + std::string(doing.substr(0, 80)) + ")");
+  throw StoreError(file_.string() + ": " + sqlite3_errmsg(db_) + " (while " + std::string(doing.substr(0, 80)) + ")");
 }
 
 bool SqliteDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
-
-// ---------------------------------------------------------------- transaction
-
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db, Kind kind) : db_(db), nested_(db.inTransaction()) {
-  if (nested_)
-    db_.statement("SAVEPOINT operation").run();
-  else
-    db_.statement(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN").run();
-}
-
-SqliteTransaction::~SqliteTransaction() {
-  if (!open_) return;
-  try {
-    if (nested_) {
-      db_.statement("ROLLBACK TO operation").run();
-      db_.statement("RELEASE operation").run();
-    } else {
-      db_.statement("ROLLBACK").run();
-    }
-  } catch (const SqliteError&) {
-    // SQLite may have rolled back on its own after an I/O error; nothing is left to undo.
-  }
-}
-
-void SqliteTransaction::commit() {
-  db_.statement(nested_ ? "RELEASE operation" : "COMMIT").run();
-  open_ = false;
-}
 
 }  // namespace skirmish

@@ -9,27 +9,17 @@
 #include <filesystem>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "common/result.h"
+#include "platform/backend/store_error.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace skirmish {
-
-// A failed SQLite call. `what()` names the file and SQLite's own message.
-class SqliteError : public std::runtime_error {
- public:
-  SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
-  int code() const { return code_; }
-
- private:
-  int code_;
-};
 
 class SqliteDatabase;
 
@@ -49,7 +39,7 @@ class SqliteStatement {
   SqliteStatement& bind(int index, std::span<const unsigned char> blob);
   SqliteStatement& bindNull(int index);
 
-  // Advances to the next row; false when there is none. Throws SqliteError.
+  // Advances to the next row; false when there is none. Throws StoreError.
   bool step();
   // Runs a statement that returns no rows.
   void run();
@@ -80,7 +70,7 @@ class SqliteDatabase {
   // Runs fixed SQL without parameters (schema scripts, pragmas). Never pass outside input.
   void execScript(const char* sql);
 
-  // Throws SqliteError for an SQLite result code other than OK, ROW and DONE.
+  // Throws StoreError for an SQLite result code other than OK, ROW and DONE.
   void check(int code, std::string_view doing) const;
   // Whether a transaction is open (SQLite may end one by itself after an I/O error).
   bool inTransaction() const;
@@ -91,25 +81,6 @@ class SqliteDatabase {
   std::filesystem::path file_;
   sqlite3* db_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
-};
-
-// One transaction: a write transaction takes the write lock at once (BEGIN IMMEDIATE), so
-// two writers wait for each other instead of failing halfway. Rolls back unless committed.
-// Inside an open transaction it is a savepoint: its commit keeps its writes for the outer
-// commit (several operations share one sync), its rollback undoes only its own.
-class SqliteTransaction {
- public:
-  enum class Kind { Read, Write };
-  SqliteTransaction(SqliteDatabase& db, Kind kind);
-  SqliteTransaction(const SqliteTransaction&) = delete;
-  SqliteTransaction& operator=(const SqliteTransaction&) = delete;
-  ~SqliteTransaction();
-  void commit();
-
- private:
-  SqliteDatabase& db_;
-  bool nested_;
-  bool open_ = true;
 };
 
 }  // namespace skirmish

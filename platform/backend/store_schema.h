@@ -7,12 +7,15 @@
 
 namespace skirmish {
 
+enum class StoreDialect { Sqlite, Postgres };
+
 struct StoreMigration {
   int toVersion;
   const char* script;  // fixed SQL, run inside the opening transaction
 };
 
-std::span<const StoreMigration> storeMigrations();
+// The same tables, constraints and version numbers in each dialect.
+std::span<const StoreMigration> storeMigrations(StoreDialect dialect);
 // The version this program writes.
 int currentStoreVersion();
 

@@ -116,7 +116,12 @@ BackendServer::~BackendServer() = default;
 Status BackendServer::start() {
   auto writer = BackendCore::open(options_.store, clock_, options_.core);
   if (!writer) return writer.status();
-  writes_ = std::make_unique<GroupCommit>(std::move(writer).value(), options_.groupCommit ? options_.maxBatch : 1);
+  log_->info("store: {}", writer.value()->store().name());
+  // PostgreSQL takes concurrent writers and shares the syncs of their commits itself: each
+  // worker writes on its own connection.
+  if (options_.store.database.empty()) {
+    writes_ = std::make_unique<GroupCommit>(std::move(writer).value(), options_.groupCommit ? options_.maxBatch : 1);
+  }
   // Workers' cores open an existing store: creating and seeding happened above, once.
   options_.store.createIfMissing = false;
 
@@ -159,7 +164,7 @@ void BackendServer::route() {
               [this](const httplib::Request& req, httplib::Response& res) { handleOperation(req, res); });
   http_->Get("/health", [this](const httplib::Request&, httplib::Response& res) { handleHealth(res); });
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(metrics_.text() + commitMetrics(*writes_), "text/plain; version=0.0.4");
+    res.set_content(metrics_.text() + (writes_ ? commitMetrics(*writes_) : std::string()), "text/plain; version=0.0.4");
   });
   // httplib answers a body past the limit (413) or a malformed request (400) itself; give
   // those the error form clients read.
@@ -198,7 +203,7 @@ BackendResult<BackendCore*> BackendServer::threadCore() {
 }
 
 CommitOutcome BackendServer::dispatch(std::string_view operation, std::string_view ticket, const Json& body) {
-  if (isWrite(operation)) return writes_->run(operation, ticket, body);
+  if (writes_ && isWrite(operation)) return writes_->run(operation, ticket, body);
   auto core = threadCore();
   if (!core) return CommitOutcome{core.error(), {}};
   BackendResult<Json> result = dispatchJson(*core.value(), operation, ticket, body);

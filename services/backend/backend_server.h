@@ -5,9 +5,9 @@
 // ({"Error", "ErrorMessage"}) with a status by its code. `GET /health` answers 200 while
 // the store does; `GET /metrics` counts requests, errors and latencies.
 //
-// Every worker thread has its own core on the store file; writes go through one group
-// commit (group_commit.h). Requests are bounded in size, time and rate. The log names the
-// operation, the account, the status and the time taken: never a ticket, an id or a body.
+// Every worker thread has its own core on the store; on an SQLite file writes go through
+// one group commit (group_commit.h), on PostgreSQL each worker writes on its own. Requests are bounded in size, time
+// and rate. The log names the operation, the account, the status and the time taken: never a ticket, an id or a body.
 
 #include <chrono>
 #include <cstddef>
@@ -91,7 +91,7 @@ class BackendServer {
   std::shared_ptr<spdlog::logger> log_;
   std::shared_ptr<const BackendClock> clock_;
   std::unique_ptr<httplib::Server> http_;
-  std::unique_ptr<GroupCommit> writes_;
+  std::unique_ptr<GroupCommit> writes_;  // SQLite only
   RequestMetrics metrics_;
   RateLimiter ticketRate_;
   RateLimiter signInRate_;

@@ -59,8 +59,8 @@ void GroupCommit::work() {
 }
 
 void GroupCommit::runBatch(std::span<Job* const> jobs) {
-  SqliteDatabase& db = core_->store().database();
-  std::optional<SqliteTransaction> tx;
+  BackendStore& store = core_->store();
+  std::optional<StoreTransaction> tx;
   std::size_t first = 0;  // the first job the open transaction holds
   // The writes of jobs [first, end) are lost with their transaction: they fail.
   auto lose = [&](std::size_t end, std::string_view why) {
@@ -71,13 +71,13 @@ void GroupCommit::runBatch(std::span<Job* const> jobs) {
     tx.reset();
   };
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    // SQLite ends a transaction by itself after some I/O errors; the rest start a new one.
-    if (tx && !db.inTransaction()) lose(i, "the transaction was rolled back");
+    // The database ends a transaction by itself after some I/O errors; the rest start a new one.
+    if (tx && !store.inTransaction()) lose(i, "the transaction was rolled back");
     if (!tx) {
       try {
         first = i;
-        tx.emplace(db, SqliteTransaction::Kind::Write);
-      } catch (const SqliteError& e) {
+        tx.emplace(store, StoreTransaction::Kind::Write);
+      } catch (const StoreError& e) {
         jobs[i]->outcome = CommitOutcome{storeFailure(jobs[i]->operation, e.what()), {}};
         continue;
       }
@@ -89,9 +89,9 @@ void GroupCommit::runBatch(std::span<Job* const> jobs) {
   if (!tx) return;
   commits_.fetch_add(1, std::memory_order_relaxed);
   try {
-    if (!db.inTransaction()) throw SqliteError(0, "the transaction was rolled back");
+    if (!store.inTransaction()) throw StoreError("the transaction was rolled back");
     tx->commit();
-  } catch (const SqliteError& e) {
+  } catch (const StoreError& e) {
     lose(jobs.size(), e.what());
   }
 }

@@ -1,4 +1,4 @@
-// The game backend as a service: the backend core over HTTP on a store file.
+// The game backend as a service: the backend core over HTTP on a store file or database.
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
@@ -16,6 +16,7 @@ namespace {
 struct Settings {
   skirmish::BackendServerOptions server;
   std::string store = "backend.sqlite";
+  std::string database;
   std::string config;
   double sessionHours = 24;
   int matchGrantSeconds = static_cast<int>(skirmish::kMatchGrantInterval.count());
@@ -28,7 +29,12 @@ void addOptions(CLI::App& app, Settings& s) {
   app.add_option("--port", o.port, "port to listen on; 0 takes a free one")
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
-  app.add_option("--store", s.store, "the SQLite store file (created and seeded when missing)")->capture_default_str();
+  auto* store = app.add_option("--store", s.store, "the SQLite store file (created and seeded when missing)")
+                    ->capture_default_str();
+  app.add_option("--db", s.database,
+                 "a PostgreSQL database URL, postgresql://USER@HOST:PORT/NAME, instead of --store (seeded when "
+                 "empty; a password is best kept in PGPASSWORD or ~/.pgpass)")
+      ->excludes(store);
   app.add_option("--config", s.config, "seed files for a new store (default: the assets' config)");
   app.add_option("--tls-cert", o.tlsCert, "PEM certificate (chain) to serve HTTPS with");
   app.add_option("--tls-key", o.tlsKey, "PEM private key of --tls-cert");
@@ -86,7 +92,8 @@ int main(int argc, char** argv) {
   log->set_level(spdlog::level::from_str(s.logLevel));
 
   s.server.store = {s.store, true,
-                    s.config.empty() ? skirmish::Assets::defaultRoot() / "config" : std::filesystem::path(s.config)};
+                    s.config.empty() ? skirmish::Assets::defaultRoot() / "config" : std::filesystem::path(s.config),
+                    s.database};
   s.server.core.sessionLifetime = std::chrono::seconds(static_cast<std::int64_t>(s.sessionHours * 3600.0));
   s.server.core.matchGrantInterval = std::chrono::seconds(s.matchGrantSeconds);
 

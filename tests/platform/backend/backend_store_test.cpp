@@ -48,7 +48,7 @@ TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
   core.reset();
   const auto file = dir.path() / "v1.sqlite";
   // A store as version 1 left it: the first migration only, and data of its time.
-  rawExec(file, storeMigrations()[0].script);
+  rawExec(file, storeMigrations(StoreDialect::Sqlite)[0].script);
   rawExec(file,
           "UPDATE schema_version SET version = 1;"
           "INSERT INTO projects VALUES ('skirmish-newest', 0);"
@@ -211,24 +211,24 @@ TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
 // Several operations in one transaction (the server's group commit): each is a savepoint
 // whose rollback undoes only its own writes, and the outer commit keeps the others.
 TEST_F(StoreTest, ATransactionInsideAnotherIsASavepoint) {
-  SqliteDatabase& db = core->store().database();
+  BackendStore& store = core->store();
   {
-    SqliteTransaction outer(db, SqliteTransaction::Kind::Write);
+    StoreTransaction outer(store, StoreTransaction::Kind::Write);
     {
-      SqliteTransaction kept(db, SqliteTransaction::Kind::Write);
-      core->store().setTitleValue(kProject, "kept", "1");
+      StoreTransaction kept(store, StoreTransaction::Kind::Write);
+      store.setTitleValue(kProject, "kept", "1");
       kept.commit();
     }
     {
-      SqliteTransaction undone(db, SqliteTransaction::Kind::Write);
-      core->store().setTitleValue(kProject, "undone", "1");
+      StoreTransaction undone(store, StoreTransaction::Kind::Write);
+      store.setTitleValue(kProject, "undone", "1");
     }
-    EXPECT_TRUE(db.inTransaction());
+    EXPECT_TRUE(store.inTransaction());
     outer.commit();
   }
-  EXPECT_FALSE(db.inTransaction());
+  EXPECT_FALSE(store.inTransaction());
   core = openCore();
-  SqliteTransaction read(core->store().database(), SqliteTransaction::Kind::Read);
+  StoreTransaction read(core->store(), StoreTransaction::Kind::Read);
   EXPECT_EQ(core->store().titleValue(kProject, "kept"), "1");
   EXPECT_EQ(core->store().titleValue(kProject, "undone"), std::nullopt);
 }

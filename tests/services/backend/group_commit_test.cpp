@@ -42,9 +42,9 @@ TEST_F(GroupCommitTest, QueuedWritesShareACommitAndARefusalAmongThemTakesNothing
       {"AddCurrency", toJson(matchCoins(100, "m1")), {}},
       {"UpdatePlayerData", toJson(UpdatePlayerDataRequest{{{"day_last", "7"}}}), {}},
   };
-  auto blocker = SqliteDatabase::open(storeFile(), false);
-  ASSERT_TRUE(blocker.ok());
-  auto lock = std::make_unique<SqliteTransaction>(*blocker.value(), SqliteTransaction::Kind::Write);
+  auto blocker = BackendStore::open({storeFile(), false, {}});
+  ASSERT_TRUE(blocker.ok()) << blocker.error();
+  auto lock = std::make_unique<StoreTransaction>(*blocker.value(), StoreTransaction::Kind::Write);
   std::vector<std::thread> threads;
   for (Call& c : calls) {
     threads.emplace_back([&] {
