@@ -127,8 +127,9 @@ std::string PostgresDatabase::redactedUrl(std::string_view url) {
   std::string out(url);
   const auto scheme = out.find("://");
   if (scheme == std::string::npos) return "(a database URL)";
-  const auto authorityEnd = std::min(out.find_first_of("/?", scheme + 3), out.size());
-  const auto at = out.rfind('@', authorityEnd);
+  // Up to the last '@' before the parameters: a password with an unescaped '@' or '/' is
+  // hidden whole, whatever libpq makes of it.
+  const auto at = out.rfind('@', std::min(out.find('?'), out.size()));
   if (at != std::string::npos && at > scheme) {
     const auto colon = out.find(':', scheme + 3);
     if (colon < at) out.replace(colon + 1, at - colon - 1, "***");

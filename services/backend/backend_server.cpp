@@ -51,10 +51,10 @@ void answer(httplib::Response& res, const BackendResult<Json>& result) {
   res.set_content(result.ok() ? jsonText(result.value()) : jsonText(errorToJson(result.error())), "application/json");
 }
 
-std::string commitMetrics(const GroupCommit& writes) {
-  return "# TYPE skirmish_backend_commits_total counter\nskirmish_backend_commits_total " +
-         std::to_string(writes.commits()) + "\n# TYPE skirmish_backend_committed_operations_total counter\n" +
-         "skirmish_backend_committed_operations_total " + std::to_string(writes.operations()) + "\n";
+std::string commitMetrics(std::uint64_t commits, std::uint64_t operations) {
+  return "# TYPE skirmish_backend_commits_total counter\nskirmish_backend_commits_total " + std::to_string(commits) +
+         "\n# TYPE skirmish_backend_committed_operations_total counter\n" +
+         "skirmish_backend_committed_operations_total " + std::to_string(operations) + "\n";
 }
 
 }  // namespace
@@ -164,7 +164,10 @@ void BackendServer::route() {
               [this](const httplib::Request& req, httplib::Response& res) { handleOperation(req, res); });
   http_->Get("/health", [this](const httplib::Request&, httplib::Response& res) { handleHealth(res); });
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(metrics_.text() + (writes_ ? commitMetrics(*writes_) : std::string()), "text/plain; version=0.0.4");
+    const std::uint64_t alone = writesAlone_.load(std::memory_order_relaxed);
+    res.set_content(metrics_.text() + (writes_ ? commitMetrics(writes_->commits(), writes_->operations())
+                                               : commitMetrics(alone, alone)),
+                    "text/plain; version=0.0.4");
   });
   // httplib answers a body past the limit (413) or a malformed request (400) itself; give
   // those the error form clients read.
@@ -203,9 +206,11 @@ BackendResult<BackendCore*> BackendServer::threadCore() {
 }
 
 CommitOutcome BackendServer::dispatch(std::string_view operation, std::string_view ticket, const Json& body) {
-  if (writes_ && isWrite(operation)) return writes_->run(operation, ticket, body);
+  const bool write = isWrite(operation);
+  if (write && writes_) return writes_->run(operation, ticket, body);
   auto core = threadCore();
   if (!core) return CommitOutcome{core.error(), {}};
+  if (write) writesAlone_.fetch_add(1, std::memory_order_relaxed);
   BackendResult<Json> result = dispatchJson(*core.value(), operation, ticket, body);
   return CommitOutcome{std::move(result), core.value()->lastAccountId()};
 }

@@ -9,6 +9,7 @@
 // one group commit (group_commit.h), on PostgreSQL each worker writes on its own. Requests are bounded in size, time
 // and rate. The log names the operation, the account, the status and the time taken: never a ticket, an id or a body.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -91,7 +92,8 @@ class BackendServer {
   std::shared_ptr<spdlog::logger> log_;
   std::shared_ptr<const BackendClock> clock_;
   std::unique_ptr<httplib::Server> http_;
-  std::unique_ptr<GroupCommit> writes_;  // SQLite only
+  std::unique_ptr<GroupCommit> writes_;        // SQLite only
+  std::atomic<std::uint64_t> writesAlone_{0};  // each its own commit (PostgreSQL)
   RequestMetrics metrics_;
   RateLimiter ticketRate_;
   RateLimiter signInRate_;

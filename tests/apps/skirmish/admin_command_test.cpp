@@ -20,7 +20,9 @@ struct AdminRun {
 class AdminCommandTest : public ::testing::Test {
  protected:
   AdminRun admin(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--store", store().string(), "--config", seedFolder().string()});
+    args.insert(args.begin(), {"--config", seedFolder().string()});
+    const auto where = testStore.arguments();
+    args.insert(args.begin(), where.begin(), where.end());
     std::ostringstream out, err;
     AdminRun r;
     r.code = runAdminCommand(args, out, err);
@@ -39,16 +41,17 @@ class AdminCommandTest : public ::testing::Test {
     EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
     return r;
   }
-  std::filesystem::path store() const { return dir.path() / "ops" / "backend.sqlite"; }
+  std::filesystem::path store() const { return testStore.file(); }
 
   TempDir dir;
+  TestStore testStore{dir.path() / "ops"};
 };
 
 TEST_F(AdminCommandTest, AMissingStoreIsCreatedSeededAndTheConfigurationEdited) {
   const Json all = ok({"--json", "title", "get"}).json();
   EXPECT_EQ(all["project"], "skirmish-newest");
   EXPECT_EQ(all["title_data"]["max_coin_per_match"], "200");
-  EXPECT_TRUE(std::filesystem::exists(store()));
+  EXPECT_TRUE(testStore.postgres() || std::filesystem::exists(store()));
   EXPECT_EQ(ok({"title", "get", "QC"}).out, "2\n");
 
   ok({"title", "set", "max_coin_per_match", "300"});
@@ -113,7 +116,7 @@ TEST_F(AdminCommandTest, PlayersAreCreatedShownAndCreditedWithAnAuditRecord) {
   EXPECT_NE(ok({"player", "show", id}).out.find("CO 400"), std::string::npos);
 
   // The player signs in with that device id and finds it all.
-  auto core = BackendCore::open({store(), false, {}}, std::make_shared<SystemBackendClock>());
+  auto core = BackendCore::open(testStore.options(false, {}), std::make_shared<SystemBackendClock>());
   ASSERT_TRUE(core.ok()) << core.error();
   auto session = core.value()->call("", SignInWithDeviceIdRequest{kProject, "dev-alice", false});
   ASSERT_TRUE(session.ok()) << session.error().report();
@@ -123,14 +126,31 @@ TEST_F(AdminCommandTest, PlayersAreCreatedShownAndCreditedWithAnAuditRecord) {
 }
 
 TEST_F(AdminCommandTest, BadStoresProjectsAndCommandsAreClearErrors) {
-  std::filesystem::create_directories(store().parent_path());
-  std::ofstream(store()) << std::string(4096, 'z');
-  refused({"title", "get"}, store().string());
-  std::filesystem::remove(store());
+  if (!testStore.postgres()) {
+    std::filesystem::create_directories(store().parent_path());
+    std::ofstream(store()) << std::string(4096, 'z');
+    refused({"title", "get"}, store().string());
+    std::filesystem::remove(store());
+  }
 
   refused({"--project", "nope", "title", "get"}, "unknown project \"nope\" (the store has skirmish-old");
   EXPECT_NE(admin({"title", "frobnicate"}).code, 0);
   EXPECT_NE(admin({}).code, 0);
+
+  // No store named; both named.
+  std::ostringstream out, err;
+  EXPECT_NE(runAdminCommand({"title", "get"}, out, err), 0);
+  EXPECT_NE(err.str().find("--store FILE or --db URL"), std::string::npos) << err.str();
+  EXPECT_NE(runAdminCommand({"--store", "a.sqlite", "--db", "postgresql://h/d", "title", "get"}, out, err), 0);
+}
+
+TEST(AdminDatabaseTest, ADatabaseUrlsPasswordIsNeverPrinted) {
+  // Nothing listens on port 1: the connection fails, and the message names the URL.
+  std::ostringstream out, err;
+  EXPECT_NE(runAdminCommand({"--db", "postgresql://ops:pw-secret-77@127.0.0.1:1/skirmish", "title", "get"}, out, err),
+            0);
+  EXPECT_NE(err.str().find("postgresql://ops:***@127.0.0.1:1/skirmish"), std::string::npos) << err.str();
+  EXPECT_EQ((out.str() + err.str()).find("pw-secret-77"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 
 TEST(ClientBackendTest, WithABackendServerTheWorldCallsItAndTheProbeReachesItsHealthCheck) {
   TempDir dir;
-  ServerProcess server(dir.path() / "backend.sqlite");
+  TestStore store{dir.path()};
+  ServerProcess server{store};
   World world;
   ASSERT_TRUE(addHttpBackend(world, {.url = server.url()}).ok());
   auto* backend = world.system<BackendClient>();

@@ -120,15 +120,17 @@ TEST_F(AccountsTest, SessionsAreRandomExpireAndAreNotStoredInTheClear) {
   EXPECT_EQ(s.ticketExpires, testStart() + 24h);
 
   // Neither the ticket nor the device id is anywhere in the store's files.
-  core.reset();
-  std::string bytes;
-  for (const char* suffix : {"", "-wal"}) {
-    std::ifstream in(storeFile().string() + suffix, std::ios::binary);
-    bytes.append(std::istreambuf_iterator<char>(in), {});
+  if (!testStore.postgres()) {
+    core.reset();
+    std::string bytes;
+    for (const char* suffix : {"", "-wal"}) {
+      std::ifstream in(storeFile().string() + suffix, std::ios::binary);
+      bytes.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(bytes.find(s.sessionTicket), std::string::npos);
+    EXPECT_EQ(bytes.find("0f8e5b9c-7a61-4d2e-9b3a-1c2d3e4f5a6b"), std::string::npos);
+    core = openCore();
   }
-  EXPECT_EQ(bytes.find(s.sessionTicket), std::string::npos);
-  EXPECT_EQ(bytes.find("0f8e5b9c-7a61-4d2e-9b3a-1c2d3e4f5a6b"), std::string::npos);
-  core = openCore();
 
   clock->advance(24h - 1s);
   EXPECT_TRUE(core->call(s.sessionTicket, GetInventoryRequest{}).ok());

@@ -1,8 +1,16 @@
 #pragma once
-// Shared by the backend tests: a temporary folder, the shipped seed files, a core on a
-// manual clock, and a snapshot of everything a refused call must leave alone.
+// Shared by the backend tests: a temporary folder, the shipped seed files, a store of the
+// suite's kind, a core on a manual clock, and a snapshot of everything a refused call must
+// leave alone.
+//
+// The backend suites run twice: on SQLite files, and with SKIRMISH_TEST_STORE=postgres on
+// PostgreSQL, where each test gets a fresh schema of the database SKIRMISH_TEST_POSTGRES
+// names (scripts/test starts a private server). Without that database the PostgreSQL run
+// skips, unless SKIRMISH_REQUIRE_POSTGRES=1, when it fails.
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +20,7 @@
 
 #include "platform/backend/backend_core.h"
 #include "platform/backend/backend_operator.h"
+#include "platform/backend/postgres_database.h"
 
 namespace skirmish::test {
 
@@ -34,6 +43,80 @@ class TempDir {
 };
 
 inline std::filesystem::path seedFolder() { return std::filesystem::path(SKIRMISH_ASSET_DIR) / "config"; }
+
+inline std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+inline bool onPostgres() { return environment("SKIRMISH_TEST_STORE") == "postgres"; }
+
+// Skips (or, when required, fails) the whole PostgreSQL run when its server is missing.
+class PostgresEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!onPostgres()) return;
+    const std::string url = environment("SKIRMISH_TEST_POSTGRES");
+    const bool required = environment("SKIRMISH_REQUIRE_POSTGRES") == "1";
+    std::string problem = "SKIRMISH_TEST_POSTGRES names no database";
+    if (!url.empty()) {
+      auto db = PostgresDatabase::open(url);
+      if (db) return;
+      problem = db.error();
+    }
+    if (required) FAIL() << "PostgreSQL is required for this run: " << problem;
+    GTEST_SKIP() << "PostgreSQL run skipped: " << problem << " (scripts/test starts a server)";
+  }
+};
+
+inline ::testing::Environment* const kPostgresEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+
+// Where one test's store lives: `folder`/NAME.sqlite, or on PostgreSQL a schema made for
+// the test and dropped after it.
+class TestStore {
+ public:
+  explicit TestStore(const std::filesystem::path& folder, const std::string& name = "backend")
+      : file_(folder / (name + ".sqlite")) {
+    if (!onPostgres()) return;
+    static int made = 0;
+    schema_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(++made) + "_" + name;
+    adminSql("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
+    const std::string base = environment("SKIRMISH_TEST_POSTGRES");
+    url_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+  }
+  ~TestStore() {
+    if (!schema_.empty()) adminSql("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+  }
+  TestStore(const TestStore&) = delete;
+  TestStore& operator=(const TestStore&) = delete;
+
+  bool postgres() const { return !url_.empty(); }
+  // The SQLite file (unused on PostgreSQL).
+  const std::filesystem::path& file() const { return file_; }
+  const std::string& url() const { return url_; }
+  const std::string& schema() const { return schema_; }
+  BackendStoreOptions options(bool createIfMissing = true, std::filesystem::path seed = seedFolder()) const {
+    return BackendStoreOptions{file_, createIfMissing, std::move(seed), url_};
+  }
+  // How skirmish-backend and skirmish admin are told about this store.
+  std::vector<std::string> arguments() const {
+    if (postgres()) return {"--db", url_};
+    return {"--store", file_.string()};
+  }
+
+  // Runs fixed SQL of a test on the test server's database, outside any test's schema.
+  static void adminSql(const std::string& sql) {
+    auto db = PostgresDatabase::open(environment("SKIRMISH_TEST_POSTGRES"));
+    ASSERT_TRUE(db.ok()) << db.error();
+    db.value()->execScript(sql.c_str());
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::string schema_;
+  std::string url_;
+};
 
 // 2024-03-10T12:00:00Z, a Sunday in the middle of a server day.
 inline BackendTime testStart() { return parseBackendTime("2024-03-10T12:00:00.000Z").value(); }
@@ -79,10 +162,10 @@ inline std::string storeSnapshot(BackendStore& store, const BackendClock& clock,
 
 class CoreFixture : public ::testing::Test {
  public:
-  std::filesystem::path storeFile() const { return dir.path() / "backend.sqlite"; }
+  std::filesystem::path storeFile() const { return testStore.file(); }
 
   std::unique_ptr<BackendCore> openCore() {
-    auto core = BackendCore::open({storeFile(), true, seedFolder()}, clock);
+    auto core = BackendCore::open(testStore.options(), clock);
     EXPECT_TRUE(core.ok()) << core.error();
     return core ? std::move(core).value() : nullptr;
   }
@@ -110,6 +193,7 @@ class CoreFixture : public ::testing::Test {
   std::string snapshot(const std::string& accountId) { return storeSnapshot(core->store(), *clock, accountId); }
 
   TempDir dir;
+  TestStore testStore{dir.path()};
   std::shared_ptr<ManualBackendClock> clock = std::make_shared<ManualBackendClock>(testStart());
   std::unique_ptr<BackendCore> core = openCore();
 };

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/backend/postgres_database.h"
 #include "platform/backend/store_schema.h"
 #include "tests/platform/backend/backend_fixture.h"
+#include "tests/platform/backend/refusal_cases.h"
 
 namespace skirmish::test {
 namespace {
@@ -46,19 +48,25 @@ class StoreTest : public CoreFixture {};
 
 TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
   core.reset();
-  const auto file = dir.path() / "v1.sqlite";
+  const TestStore v1(dir.path(), "v1");
   // A store as version 1 left it: the first migration only, and data of its time.
-  rawExec(file, storeMigrations(StoreDialect::Sqlite)[0].script);
-  rawExec(file,
-          "UPDATE schema_version SET version = 1;"
-          "INSERT INTO projects VALUES ('skirmish-newest', 0);"
-          "INSERT INTO accounts (account_id, project_id, display_name, created_at) "
-          "  VALUES ('00000000000000AA', 'skirmish-newest', 'Veteran', 0);"
-          "INSERT INTO balances VALUES ('00000000000000AA', 'CO', 700), ('00000000000000AA', 'DM', 3);"
-          "INSERT INTO inventory VALUES ('I1', '00000000000000AA', 'spy_fedora', 'helmet', 'Fedora', "
-          "0, 'CO', 650);");
+  const std::string data =
+      "UPDATE schema_version SET version = 1;"
+      "INSERT INTO projects VALUES ('skirmish-newest', 0);"
+      "INSERT INTO accounts (account_id, project_id, display_name, created_at) "
+      "  VALUES ('00000000000000AA', 'skirmish-newest', 'Veteran', 0);"
+      "INSERT INTO balances VALUES ('00000000000000AA', 'CO', 700), ('00000000000000AA', 'DM', 3);"
+      "INSERT INTO inventory VALUES ('I1', '00000000000000AA', 'spy_fedora', 'helmet', 'Fedora', "
+      "0, 'CO', 650);";
+  if (v1.postgres()) {
+    TestStore::adminSql("SET search_path TO " + v1.schema() + ";" + storeMigrations(StoreDialect::Postgres)[0].script +
+                        data);
+  } else {
+    rawExec(v1.file(), storeMigrations(StoreDialect::Sqlite)[0].script);
+    rawExec(v1.file(), data);
+  }
 
-  auto store = BackendStore::open({file, false, {}});
+  auto store = BackendStore::open(v1.options(false, {}));
   ASSERT_TRUE(store.ok()) << store.error();
   BackendOperator op(*store.value(), *clock);
   auto before = op.player(kProject, "00000000000000AA");
@@ -77,7 +85,7 @@ TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
   EXPECT_EQ(op.player(kProject, "00000000000000AA")->operatorGrants.size(), 1u);
   store.value().reset();
 
-  auto reopened = BackendStore::open({file, false, {}});
+  auto reopened = BackendStore::open(v1.options(false, {}));
   ASSERT_TRUE(reopened.ok()) << reopened.error();
   BackendOperator again(*reopened.value(), *clock);
   EXPECT_EQ(again.player(kProject, "00000000000000AA")->balances.at("CO"), 750);
@@ -85,6 +93,7 @@ TEST_F(StoreTest, MigratesAStoreOfThePreviousVersion) {
 
 // Opening a bad file names it, explains, and leaves it as it was.
 TEST_F(StoreTest, ABadStoreIsAClearErrorAndStaysUntouched) {
+  if (testStore.postgres()) GTEST_SKIP() << "the cases are SQLite files";
   core.reset();
   struct Case {
     const char* name;
@@ -136,7 +145,7 @@ TEST_F(StoreTest, AReportedWriteSurvivesAKillRightAfter) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto c = BackendCore::open({storeFile(), false, {}}, clock);
+    auto c = BackendCore::open(testStore.options(false, {}), clock);
     if (!c) _exit(2);
     auto r = c.value()->call(s.sessionTicket, AddCurrencyRequest{"CO", 123, GrantReason::Match, "m1"});
     if (!r) _exit(3);
@@ -148,7 +157,8 @@ TEST_F(StoreTest, AReportedWriteSurvivesAKillRightAfter) {
   EXPECT_EQ(balance(s.sessionTicket, kCoins), 123);
 }
 
-// Two processes buy with one account on one store: every coin is spent once.
+// Two processes buy and take match grants with one account on one store: every coin is
+// spent once and every match token applied once.
 TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
   const SignInReply s = signUp("device-a", "Alice");
   give(s.accountId, kCoins, 2000);
@@ -157,9 +167,10 @@ TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
       {"sniper_bush_hat", 550},       {"spy_fedora", 650},
       {"demoman_tam", 500},           {"pyro_fire_helmet", 600},
       {"engineer_hard_hat", 450},     {"scout_baseball_cap", 400}};
+  constexpr std::int64_t kPerMatch = 10;
   core.reset();
 
-  // Both children start buying when the parent closes this pipe.
+  // Both children start when the parent closes this pipe.
   int start[2];
   ASSERT_EQ(pipe(start), 0);
   std::vector<pid_t> children;
@@ -167,7 +178,7 @@ TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      auto c = BackendCore::open({storeFile(), false, {}}, clock);
+      auto c = BackendCore::open(testStore.options(false, {}), clock, {.matchGrantInterval = 0s});
       if (!c) _exit(100);
       auto signIn = c.value()->call("", SignInWithDeviceIdRequest{kProject, "device-a", false});
       if (!signIn) _exit(101);
@@ -175,14 +186,18 @@ TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
       char go = 0;
       if (read(start[0], &go, 1) != 0) _exit(103);
       int bought = 0;
-      // Opposite orders, so both fight over the same coins.
+      // Opposite orders, so both fight over the same coins; the same match tokens, so
+      // both try to apply each.
       for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& [item, price] = items[p == 0 ? i : items.size() - 1 - i];
+        const std::size_t at = p == 0 ? i : items.size() - 1 - i;
+        const auto& [item, price] = items[at];
         auto r = c.value()->call(signIn->sessionTicket, PurchaseItemRequest{item, price, "CO"});
         if (r)
           ++bought;
         else if (r.error().code == BackendErrorCode::StoreFailure)
           _exit(102);
+        auto g = c.value()->call(signIn->sessionTicket, matchCoins(kPerMatch, "match-" + std::to_string(at)));
+        if (!g) _exit(104);
       }
       _exit(bought);
     }
@@ -203,9 +218,10 @@ TEST_F(StoreTest, TwoProcessesNeverSpendTheSameCoinsTwice) {
   EXPECT_EQ(static_cast<int>(inv->items.size()), bought);
   std::int64_t spent = 0;
   for (const auto& item : inv->items) spent += item.unitPrice;
-  EXPECT_EQ(inv->balances.at("CO"), 2000 - spent);
+  const std::int64_t granted = kPerMatch * static_cast<std::int64_t>(items.size());
+  EXPECT_EQ(inv->balances.at("CO"), 2000 + granted - spent);
   EXPECT_GE(inv->balances.at("CO"), 0);
-  EXPECT_LT(inv->balances.at("CO"), 400);  // the cheapest item no longer fits
+  EXPECT_GE(bought, 3);  // what 2,000 coins buy at least, whoever wins each race
 }
 
 // Several operations in one transaction (the server's group commit): each is a savepoint
@@ -231,6 +247,26 @@ TEST_F(StoreTest, ATransactionInsideAnotherIsASavepoint) {
   StoreTransaction read(core->store(), StoreTransaction::Kind::Read);
   EXPECT_EQ(core->store().titleValue(kProject, "kept"), "1");
   EXPECT_EQ(core->store().titleValue(kProject, "undone"), std::nullopt);
+}
+
+TEST(DatabaseUrl, APasswordNeverReachesAMessage) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"postgresql://ops:pw-1@db.internal:5432/skirmish", "postgresql://ops:***@db.internal:5432/skirmish"},
+      {"postgresql://ops@db/skirmish", "postgresql://ops@db/skirmish"},
+      {"postgresql://ops:p@ss/word@db/s", "postgresql://ops:***@db/s"},
+      {"postgresql://ops:p@ss@db/s", "postgresql://ops:***@db/s"},
+      {"postgres://db/s?sslmode=require&password=pw-2&user=ops",
+       "postgres://db/s?sslmode=require&password=***&user=ops"},
+      {"postgresql://db/s?password=pw-3", "postgresql://db/s?password=***"},
+      {"postgresql://ops:pw-4@[::1]:5432/s", "postgresql://ops:***@[::1]:5432/s"},
+      {"host=db password=pw-5", "(a database URL)"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(PostgresDatabase::redactedUrl(url), shown) << url;
+
+  auto refused = BackendStore::open({.database = "host=db password=pw-5"});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("starts with postgresql://"), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error().find("pw-5"), std::string::npos) << refused.error();
 }
 
 }  // namespace

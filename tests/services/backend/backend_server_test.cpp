@@ -28,8 +28,6 @@ struct Answer {
 
 class BackendServerTest : public ::testing::Test {
  protected:
-  std::filesystem::path storeFile() const { return dir.path() / "backend.sqlite"; }
-
   Answer postRaw(std::string_view operation, const std::string& body, const std::string& authorization) {
     httplib::Client http(server->url());
     http.set_read_timeout(20s);
@@ -51,11 +49,11 @@ class BackendServerTest : public ::testing::Test {
     return reply;
   }
   std::string snapshot(const std::string& accountId) {
-    auto store = openStore(storeFile());
+    auto store = openStore(testStore);
     return store ? storeSnapshot(*store, clock, accountId) : "";
   }
   void give(const std::string& accountId, std::string_view currency, std::int64_t amount) {
-    auto store = openStore(storeFile());
+    auto store = openStore(testStore);
     giveAsOperator(*store, clock, accountId, currency, amount);
   }
   std::string get(const std::string& path) {
@@ -65,8 +63,9 @@ class BackendServerTest : public ::testing::Test {
   }
 
   TempDir dir;
+  TestStore testStore{dir.path()};
   SystemBackendClock clock;
-  std::unique_ptr<ServerProcess> server = std::make_unique<ServerProcess>(storeFile());
+  std::unique_ptr<ServerProcess> server = std::make_unique<ServerProcess>(testStore);
 };
 
 TEST_F(BackendServerTest, BadRequestsGetTheirStatusAndErrorAndChangeNothing) {
@@ -144,8 +143,8 @@ TEST_F(BackendServerTest, HealthAndMetricsCountRequestsErrorsAndLatencies) {
 
 TEST_F(BackendServerTest, RatesAreBoundPerTicketAndSignInsPerAddress) {
   server = std::make_unique<ServerProcess>(
-      storeFile(), std::vector<std::string>{"--signin-rate", "0.1", "--signin-burst", "3", "--ticket-rate", "0.1",
-                                            "--ticket-burst", "2"});
+      testStore, std::vector<std::string>{"--signin-rate", "0.1", "--signin-burst", "3", "--ticket-rate", "0.1",
+                                          "--ticket-burst", "2"});
   const SignInReply a = signUp("device-a");
   const SignInReply b = signUp("device-b");
   EXPECT_EQ(post(GetInventoryRequest{}, a.sessionTicket).status, 200);
@@ -166,12 +165,12 @@ TEST_F(BackendServerTest, APurchaseRepliedBeforeAKillIsThereAfterARestartAndAPay
   ASSERT_EQ(post(matchCoins(120, "match-7"), alice.sessionTicket).status, 200);
   server->kill();
 
-  server = std::make_unique<ServerProcess>(storeFile());
+  server = std::make_unique<ServerProcess>(testStore);
   // The payment's first reply is taken as lost: the client sends it again with its token.
   const Answer again = post(matchCoins(120, "match-7"), alice.sessionTicket);
   ASSERT_EQ(again.status, 200) << again.body.dump();
   EXPECT_EQ(again.body["Balance"], 620);
-  auto store = openStore(storeFile());
+  auto store = openStore(testStore);
   auto p = BackendOperator(*store, clock).player(kProject, alice.accountId);
   ASSERT_TRUE(p.ok());
   ASSERT_EQ(p->inventory.size(), 1u);
@@ -180,14 +179,14 @@ TEST_F(BackendServerTest, APurchaseRepliedBeforeAKillIsThereAfterARestartAndAPay
 }
 
 TEST_F(BackendServerTest, TheMatchGrantIntervalIsASetting) {
-  server = std::make_unique<ServerProcess>(storeFile(), std::vector<std::string>{"--match-grant-interval", "0"});
+  server = std::make_unique<ServerProcess>(testStore, std::vector<std::string>{"--match-grant-interval", "0"});
   const SignInReply alice = signUp("device-a");
   EXPECT_EQ(post(matchCoins(100, "m1"), alice.sessionTicket).status, 200);
   EXPECT_EQ(post(matchCoins(100, "m2"), alice.sessionTicket).status, 200);
 }
 
 TEST_F(BackendServerTest, AnExpiredTicketIsRefusedUntilTheNextSignIn) {
-  server = std::make_unique<ServerProcess>(storeFile(), std::vector<std::string>{"--session-hours", "0.0003"});  // 1 s
+  server = std::make_unique<ServerProcess>(testStore, std::vector<std::string>{"--session-hours", "0.0003"});  // 1 s
   const SignInReply alice = signUp("device-a");
   std::this_thread::sleep_for(1500ms);
   const Answer expired = post(GetInventoryRequest{}, alice.sessionTicket);
@@ -217,6 +216,16 @@ TEST_F(BackendServerTest, SigtermExitsZeroAfterAnsweringTheRequestsInFlight) {
   for (auto& t : clients) t.join();
   EXPECT_GT(answered.load(), 0);
   EXPECT_EQ(broken.load(), 0);
+}
+
+TEST(BackendServerDatabaseTest, AnUnreachableDatabaseStopsTheServerAndItsPasswordIsNotPrinted) {
+  TempDir dir;
+  // Nothing listens on port 1.
+  const auto [status, log] = ServerProcess::runToExit(
+      dir.path(), {SKIRMISH_BACKEND_BIN, "--db", "postgresql://ops:pw-secret-77@127.0.0.1:1/skirmish", "--port", "0"});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(log.find("cannot connect to database postgresql://ops:***@127.0.0.1:1/skirmish"), std::string::npos) << log;
+  EXPECT_EQ(log.find("pw-secret-77"), std::string::npos) << log;
 }
 
 TEST(BackendServerBindTest, ABindOutsideLoopbackNeedsTlsOrInsecure) {

@@ -16,6 +16,9 @@ using namespace std::chrono_literals;
 
 class GroupCommitTest : public CoreFixture {
  protected:
+  void SetUp() override {
+    if (testStore.postgres()) GTEST_SKIP() << "the group commit serves SQLite stores only";
+  }
   std::unique_ptr<GroupCommit> makeCommitter(std::size_t maxBatch = 256) {
     auto writer = BackendCore::open({storeFile(), false, {}}, clock);
     EXPECT_TRUE(writer.ok()) << writer.error();

@@ -23,15 +23,14 @@ std::unique_ptr<HttpBackend> openClient(World& world, HttpBackendOptions options
 
 class HttpBackendTest : public ::testing::Test {
  protected:
-  std::filesystem::path storeFile() const { return dir.path() / "backend.sqlite"; }
-
   template <class Request>
   BackendResult<typename Request::Reply> await(const Request& r) {
     return awaitCall(world, *backend, r);
   }
 
   TempDir dir;
-  ServerProcess server{storeFile()};
+  TestStore testStore{dir.path()};
+  ServerProcess server{testStore};
   World world;
   std::unique_ptr<HttpBackend> backend = openClient(world, {.url = server.url()});
 };
@@ -84,7 +83,7 @@ TEST_F(HttpBackendTest, EveryOperationAnswersOnTheWorldsThreadInCallOrder) {
 
   // The custom-id sign-in made a second account, whose session the client now holds.
   EXPECT_NE(backend->accountId(), signedIn->accountId);
-  const auto store = openStore(storeFile());
+  const auto store = openStore(testStore);
   const SystemBackendClock clock;
   auto a = BackendOperator(*store, clock).player(kProject, signedIn->accountId);
   ASSERT_TRUE(a.ok());
@@ -133,7 +132,7 @@ class HttpRefusalTest : public HttpBackendTest, public ::testing::WithParamInter
   std::string snapshot() { return storeSnapshot(*store, clock, alice.accountId); }
 
   SystemBackendClock clock;
-  std::unique_ptr<BackendStore> store = openStore(storeFile());
+  std::unique_ptr<BackendStore> store = openStore(testStore);
   SignInReply alice;
 };
 
@@ -284,7 +283,8 @@ class TlsBackendTest : public ::testing::Test {
 };
 
 TEST_F(TlsBackendTest, ATlsServerIsReachedOverHttpsAndItsCertificateIsChecked) {
-  ServerProcess server(dir.path() / "backend.sqlite", {"--tls-cert", cert().string(), "--tls-key", key().string()});
+  const TestStore store(dir.path());
+  ServerProcess server(store, {"--tls-cert", cert().string(), "--tls-key", key().string()});
   ASSERT_TRUE(server.url().starts_with("https://127.0.0.1:")) << server.url();
   auto trusting = openClient(world, {.url = server.url(), .caFile = cert().string()});
   const auto signedIn = awaitCall(world, *trusting, SignInWithDeviceIdRequest{kProject, "device-a", true});

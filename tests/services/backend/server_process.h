@@ -32,10 +32,11 @@ using namespace std::chrono_literals;
 class ServerProcess {
  public:
   // `args` come after the store, seed and port options.
-  ServerProcess(const std::filesystem::path& store, std::vector<std::string> args = {})
-      : log_(store.parent_path() / ("server-" + std::to_string(++started_) + ".log")) {
-    std::vector<std::string> all{
-        SKIRMISH_BACKEND_BIN, "--store", store.string(), "--config", seedFolder().string(), "--port", "0"};
+  ServerProcess(const TestStore& store, std::vector<std::string> args = {})
+      : log_(store.file().parent_path() / ("server-" + std::to_string(++started_) + ".log")) {
+    std::vector<std::string> all{SKIRMISH_BACKEND_BIN};
+    for (const std::string& a : store.arguments()) all.push_back(a);
+    all.insert(all.end(), {"--config", seedFolder().string(), "--port", "0"});
     all.insert(all.end(), args.begin(), args.end());
     address_ = start(all);
   }
@@ -162,8 +163,8 @@ BackendResult<typename Request::Reply> awaitCall(World& world, BackendClient& ba
 }
 
 // The store a server runs on, opened beside it as an operator command would.
-inline std::unique_ptr<BackendStore> openStore(const std::filesystem::path& file) {
-  auto store = BackendStore::open({file, false, seedFolder()});
+inline std::unique_ptr<BackendStore> openStore(const TestStore& where) {
+  auto store = BackendStore::open(where.options(false));
   EXPECT_TRUE(store.ok()) << store.error();
   return store ? std::move(store).value() : nullptr;
 }
