@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/platform/backend/refusal_cases.h"
@@ -31,6 +32,24 @@ TEST_F(AccountsTest, SignInFindsAnAccountOnlyOnceCreated) {
   EXPECT_EQ(again->accountId, created.accountId);
   EXPECT_FALSE(again->newlyCreated);
   EXPECT_NE(again->sessionTicket, created.sessionTicket);
+}
+
+// Two cores (as two servers have) sign up one new id at once: one account, both signed in.
+TEST_F(AccountsTest, TwoSignUpsOfOneIdAtOnceMakeOneAccountAndBothSignIn) {
+  auto other = openCore();
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const SignInWithDeviceIdRequest request{kProject, "racing-device-" + std::to_string(round), true};
+    std::optional<BackendResult<SignInReply>> first;
+    std::thread racing([&] { first.emplace(core->call("", request)); });
+    const auto second = other->call("", request);
+    racing.join();
+    ASSERT_TRUE(first->ok()) << first->error().report();
+    ASSERT_TRUE(second.ok()) << second.error().report();
+    EXPECT_EQ(first->value().accountId, second->accountId);
+    EXPECT_NE(first->value().newlyCreated, second->newlyCreated);
+    EXPECT_TRUE(other->call(first->value().sessionTicket, GetInventoryRequest{}).ok());
+  }
 }
 
 TEST_F(AccountsTest, IdentitiesAreSeparatePerKindAndProject) {

@@ -178,6 +178,57 @@ TEST_F(BackendServerTest, APurchaseRepliedBeforeAKillIsThereAfterARestartAndAPay
   EXPECT_EQ(p->balances.at("CO"), 620);
 }
 
+// Two servers on one store, each hammered on connections of its own with purchases and
+// match grants of one account: every coin is spent once and every token applied once.
+TEST_F(BackendServerTest, TwoServersOnOneStoreNeverSpendTheSameCoinsTwice) {
+  const std::vector<std::string> unbounded{"--match-grant-interval", "0", "--ticket-rate", "0"};
+  server = std::make_unique<ServerProcess>(testStore, unbounded);
+  const ServerProcess second(testStore, unbounded);
+  const SignInReply alice = signUp("device-a");
+  give(alice.accountId, kCoins, 2000);
+  const std::vector<std::pair<std::string, std::int64_t>> items{
+      {"soldier_kettle_helmet", 600}, {"heavy_fur_hat", 500},
+      {"sniper_bush_hat", 550},       {"spy_fedora", 650},
+      {"demoman_tam", 500},           {"pyro_fire_helmet", 600},
+      {"engineer_hard_hat", 450},     {"scout_baseball_cap", 400}};
+  constexpr std::int64_t kPerMatch = 10;
+
+  // Each client buys the items in its order between match grants: the shared tokens are
+  // applied once, the client's own all, and every write races the other server's.
+  constexpr int kClients = 4;
+  constexpr int kGrantsEach = 12;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c, url = c % 2 == 0 ? server->url() : second.url()] {
+      httplib::Client http(url);
+      http.set_read_timeout(20s);
+      const httplib::Headers headers{{"Authorization", "Bearer " + alice.sessionTicket}};
+      auto post = [&](std::string_view operation, const Json& body, int refusal) {
+        auto res = http.Post("/v1/" + std::string(operation), headers, body.dump(), "application/json");
+        if (!res || (res->status != 200 && res->status != refusal)) ++failures;
+      };
+      for (int i = 0; i < kGrantsEach; ++i) {
+        const std::size_t at = static_cast<std::size_t>(c < 2 ? i : kGrantsEach - 1 - i);
+        if (at < items.size()) post("PurchaseItem", toJson(buy(items[at].first, items[at].second, kCoins)), 409);
+        const std::string token = i % 2 == 0 ? "shared-" + std::to_string(i) : "own-" + std::to_string(c * 100 + i);
+        post("AddCurrency", toJson(matchCoins(kPerMatch, token)), 200);
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0) << server->log() << second.log();
+
+  auto store = openStore(testStore);
+  auto p = BackendOperator(*store, clock).player(kProject, alice.accountId);
+  ASSERT_TRUE(p.ok());
+  std::int64_t spent = 0;
+  for (const auto& item : p->inventory) spent += item.unitPrice;
+  EXPECT_GE(p->inventory.size(), 3u);
+  const std::int64_t tokens = kGrantsEach / 2 + kClients * kGrantsEach / 2;
+  EXPECT_EQ(p->balances.at("CO"), 2000 + kPerMatch * tokens - spent);
+}
+
 TEST_F(BackendServerTest, TheMatchGrantIntervalIsASetting) {
   server = std::make_unique<ServerProcess>(testStore, std::vector<std::string>{"--match-grant-interval", "0"});
   const SignInReply alice = signUp("device-a");
