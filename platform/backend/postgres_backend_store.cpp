@@ -26,13 +26,25 @@ Result<std::unique_ptr<PostgresBackendStore>> PostgresBackendStore::open(const B
 }
 
 void PostgresBackendStore::transactionStep(Step step) {
-  if (step == Step::BeginRead || step == Step::BeginWrite) db_->reconnectIfLost();
   if (step == Step::BeginRead)
-    db_->statement("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY").run();
+    begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   else if (step == Step::BeginWrite)
-    db_->statement("BEGIN").run();
+    begin("BEGIN");
   else
     SqlBackendStore::transactionStep(step);
+}
+
+void PostgresBackendStore::begin(const char* sql) {
+  db_->reconnectIfLost();
+  try {
+    db_->statement(sql).run();
+  } catch (const StoreError&) {
+    // A connection the server dropped while it was idle (a restart, a fail-over) fails its
+    // next statement. Nothing was done yet: connect again and begin once more.
+    if (!db_->connectionLost()) throw;
+    db_->reconnectIfLost();
+    db_->statement(sql).run();
+  }
 }
 
 void PostgresBackendStore::lockAccount(std::string_view accountId) {

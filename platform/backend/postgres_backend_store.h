@@ -29,6 +29,7 @@ class PostgresBackendStore final : public SqlBackendStore<PostgresDatabase> {
   explicit PostgresBackendStore(std::unique_ptr<PostgresDatabase> db) : SqlBackendStore(std::move(db)) {}
   Status prepare(const BackendStoreOptions& options);
   Result<int> readVersion();
+  void begin(const char* sql);
 };
 
 }  // namespace skirmish

@@ -184,8 +184,10 @@ bool PostgresDatabase::inTransaction() const {
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
+bool PostgresDatabase::connectionLost() const { return PQstatus(connection_) != CONNECTION_OK; }
+
 void PostgresDatabase::reconnectIfLost() {
-  if (PQstatus(connection_) == CONNECTION_OK) return;
+  if (!connectionLost()) return;
   PQreset(connection_);
   statements_.clear();  // prepared statements went with the old session
   if (PQstatus(connection_) != CONNECTION_OK) {

@@ -84,6 +84,8 @@ class PostgresDatabase {
 
   // Whether a transaction is open (also one a failed statement left to roll back).
   bool inTransaction() const;
+  // Whether the server dropped the connection (libpq notices at the next statement).
+  bool connectionLost() const;
   // Outside a transaction, connects again when the server dropped the connection.
   void reconnectIfLost();
   // "PostgreSQL 15.18": the server's version.

@@ -83,7 +83,8 @@ class TestStore {
     schema_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(++made) + "_" + name;
     adminSql("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
     const std::string base = environment("SKIRMISH_TEST_POSTGRES");
-    url_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+    url_ = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_ +
+           "&application_name=" + schema_;
   }
   ~TestStore() {
     if (!schema_.empty()) adminSql("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
@@ -103,6 +104,11 @@ class TestStore {
   std::vector<std::string> arguments() const {
     if (postgres()) return {"--db", url_};
     return {"--store", file_.string()};
+  }
+
+  // Ends the server side of every connection to this store (as a restart of the server would).
+  void dropConnections() const {
+    adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + schema_ + "'");
   }
 
   // Runs fixed SQL of a test on the test server's database, outside any test's schema.

@@ -249,6 +249,41 @@ TEST_F(StoreTest, ATransactionInsideAnotherIsASavepoint) {
   EXPECT_EQ(core->store().titleValue(kProject, "undone"), std::nullopt);
 }
 
+TEST_F(StoreTest, AConnectionTheDatabaseDroppedIsMadeAgain) {
+  if (!testStore.postgres()) GTEST_SKIP() << "a database server's connection";
+  const SignInReply s = signUp("device-a", "Alice");
+  give(s.accountId, kCoins, 100);
+  testStore.dropConnections();
+  EXPECT_EQ(balance(s.sessionTicket, kCoins), 100);
+  testStore.dropConnections();
+  auto paid = core->call(s.sessionTicket, matchCoins(50, "m1"));
+  ASSERT_TRUE(paid.ok()) << paid.error().report();
+  EXPECT_EQ(paid->balance, 150);
+}
+
+// A database that holds something else, or a newer schema, is refused and left as it was.
+TEST_F(StoreTest, ADatabaseOfOtherTablesOrANewerSchemaIsRefusedAndUntouched) {
+  if (!testStore.postgres()) GTEST_SKIP() << "the SQLite cases are files";
+  const TestStore foreign(dir.path(), "foreign");
+  TestStore::adminSql("CREATE TABLE " + foreign.schema() + ".notes (text TEXT)");
+  auto refused = BackendStore::open(foreign.options());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("holds tables but not a backend store"), std::string::npos) << refused.error();
+
+  core.reset();
+  TestStore::adminSql("UPDATE " + testStore.schema() + ".schema_version SET version = 99");
+  auto newer = BackendStore::open(testStore.options());
+  ASSERT_FALSE(newer.ok());
+  EXPECT_NE(newer.error().find("newer than this program"), std::string::npos) << newer.error();
+
+  const TestStore empty(dir.path(), "empty");
+  auto notCreated = BackendStore::open(empty.options(false));
+  ASSERT_FALSE(notCreated.ok());
+  EXPECT_NE(notCreated.error().find("holds no backend store"), std::string::npos) << notCreated.error();
+  auto created = BackendStore::open(empty.options(true));
+  EXPECT_TRUE(created.ok()) << created.error();
+}
+
 TEST(DatabaseUrl, APasswordNeverReachesAMessage) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"postgresql://ops:pw-1@db.internal:5432/skirmish", "postgresql://ops:***@db.internal:5432/skirmish"},
