@@ -314,6 +314,18 @@ void RoomService::createRoom(Connection& c, const Request& q, double now) {
   if (!allowRoomCreation(c, now)) {
     return fail(c, EventType::CreateRoomFailed, ErrorCode::RateLimited, "too many rooms created; try again later");
   }
+  if (directory_ != nullptr) {
+    switch (directory_->claim(region_, name)) {
+      case RoomClaim::Claimed:
+        break;
+      case RoomClaim::Taken:
+        return fail(c, EventType::CreateRoomFailed, ErrorCode::RoomExists, "A room with this name already exists");
+      case RoomClaim::Unavailable:
+        log_->warn("[{}] the room directory cannot be reached: room '{}' not created", region_, name);
+        return fail(c, EventType::CreateRoomFailed, ErrorCode::TooMany,
+                    "The room directory cannot be reached; try again later");
+    }
+  }
   Room& r = *room;
   rooms_.emplace(name, std::move(room));
   p.rejoinToken = newToken();
@@ -484,6 +496,7 @@ void RoomService::expire(double now) {
 void RoomService::removeRoomIfEmpty(Room& r) {
   if (!r.players().empty()) return;
   listRoom(r, true);
+  if (directory_ != nullptr) directory_->release(region_, r.name());
   rooms_.erase(r.name());
 }
 

@@ -30,6 +30,7 @@
 #include "common/result.h"
 #include "platform/realtime/protocol.h"
 #include "platform/realtime/room.h"
+#include "platform/realtime/room_directory.h"
 
 namespace skirmish {
 
@@ -86,6 +87,9 @@ class RoomService {
   RoomService& operator=(const RoomService&) = delete;
 
   const std::string& region() const { return region_; }
+  // Room names are then claimed in `directory` (borrowed; it must outlive this) before a
+  // room is made, and given back when it goes. Null: the names are this service's alone.
+  void setDirectory(RoomDirectory* directory) { directory_ = directory; }
 
   // A transport opened a connection (ids are the transport's, nonzero, unique while open).
   void open(ConnectionId connection, double now);
@@ -147,6 +151,7 @@ class RoomService {
 
   std::string region_;
   EventSink& sink_;
+  RoomDirectory* directory_ = nullptr;
   RoomServiceLimits limits_;
   std::shared_ptr<spdlog::logger> log_;
   std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "services/rooms/redis_room_directory.h"
 #include "services/rooms/room_server.h"
 
 namespace {
@@ -55,18 +56,40 @@ int serve(const skirmish::RoomServerSettings& settings) {
   }
   skirmish::RoomServer& rooms = *server.value();
   log->info("listening on {} (UDP, no encryption)", skirmish::formatAddress(rooms.address()));
+  std::unique_ptr<skirmish::RedisRoomDirectory> directory;
+  if (!settings.redis.empty()) {
+    const std::string self = settings.advertise.empty() ? skirmish::formatAddress(rooms.address()) : settings.advertise;
+    auto connected = skirmish::RedisRoomDirectory::connect(
+        {settings.redis, self, std::chrono::milliseconds(settings.directoryTtlMs)}, log);
+    if (!connected) {
+      log->error("{}", connected.error());
+      return 1;
+    }
+    directory = std::move(connected).value();
+    rooms.setDirectory(directory.get());
+    log->info("room directory at {}, this server as {}", settings.redis, self);
+  }
   const auto interval = std::chrono::duration<double>(settings.countersIntervalSeconds);
+  const auto renewal = std::chrono::milliseconds(settings.directoryTtlMs / 5);
   auto nextCounters = std::chrono::steady_clock::now() + interval;
+  auto nextRenewal = std::chrono::steady_clock::now() + renewal;
   while (!stopAsked(signals)) {
     rooms.step(kStepMs);
-    if (std::chrono::steady_clock::now() >= nextCounters) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextCounters) {
       rooms.logCounters();
       nextCounters += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
+    }
+    if (directory && now >= nextRenewal) {
+      const auto counted = rooms.counters();
+      directory->refresh(counted.rooms, counted.peers);
+      nextRenewal = now + renewal;
     }
   }
   log->info("stopping: disconnecting every peer");
   rooms.shutdown(kShutdownGraceMs);
   rooms.logCounters();
+  if (directory) directory->withdraw();
   close(signals);
   return 0;
 }

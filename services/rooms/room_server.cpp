@@ -92,8 +92,16 @@ RoomService* RoomServer::serviceFor(enet_uint32 regionData) {
   if (!service) {
     EventSink& sink = *this;
     service = std::make_unique<RoomService>(code, sink, settings_.limits, log_);
+    service->setDirectory(directory_);
   }
   return service.get();
+}
+
+void RoomServer::setDirectory(RoomDirectory* directory) {
+  directory_ = directory;
+  for (auto& service : services_) {
+    if (service) service->setDirectory(directory);
+  }
 }
 
 void RoomServer::connected(ENetPeer& peer, enet_uint32 data) {

@@ -49,6 +49,10 @@ class RoomServer final : private EventSink {
   // the peers to confirm.
   void shutdown(int graceMs);
 
+  // Room names are claimed in `directory` (borrowed; it must outlive this), shared with
+  // other servers. Null: this server's names are its own.
+  void setDirectory(RoomDirectory* directory);
+
   RoomServerCounters counters() const;
   void logCounters() const;
 
@@ -86,6 +90,7 @@ class RoomServer final : private EventSink {
   std::chrono::steady_clock::time_point started_;
   bool stopping_ = false;
   std::chrono::steady_clock::time_point nextSend_{};
+  RoomDirectory* directory_ = nullptr;
   std::vector<std::unique_ptr<RoomService>> services_;  // by region index; made on first use
   std::vector<Link> links_;                             // by connection id - 1
   std::vector<ConnectionId> pending_;                   // links with events to send

@@ -35,6 +35,11 @@ std::vector<Field> fields(RoomServerSettings& s) {
       {"peers-per-address", "links from one IP address", &s.peersPerAddress},
       {"counters-interval", "seconds between counters lines", &s.countersIntervalSeconds},
       {"log-level", "trace, debug, info, warn or error", &s.logLevel},
+      {"redis", "HOST:PORT of a Redis server holding the room directory shared with other servers", &s.redis},
+      {"advertise", "HOST:PORT clients reach this server at, for the directory (default: the address bound)",
+       &s.advertise},
+      {"directory-ttl-ms", "time to live of this server's directory entries (renewed every fifth of it)",
+       &s.directoryTtlMs},
       {"max-rooms", "rooms held per region", &l.maxRooms},
       {"max-players-per-room", "players a room holds at most", &l.maxPlayersPerRoom},
       {"max-buffered-per-room", "buffered messages a room keeps", &l.maxBufferedPerRoom},
@@ -135,6 +140,7 @@ Status checkSettings(const RoomServerSettings& s) {
   if (s.peerTimeoutMs < 100) return Status::failure("--peer-timeout-ms must be at least 100");
   if (s.peersPerAddress < 1) return Status::failure("--peers-per-address must be at least 1");
   if (!(s.countersIntervalSeconds > 0.0)) return Status::failure("--counters-interval must be positive");
+  if (s.directoryTtlMs < 500) return Status::failure("--directory-ttl-ms must be at least 500");
   for (const std::string& r : s.regions) {
     if (!isRegionCode(r)) return Status::failure("--regions: '" + r + "' is not a region code");
   }

@@ -26,6 +26,12 @@ struct RoomServerSettings {
   int peerTimeoutMs = 10000;  // silence after which a peer counts as gone
   int peersPerAddress = 64;   // links from one IP address (players behind one NAT)
   double countersIntervalSeconds = 10.0;
+  // A room directory shared with other servers: "HOST:PORT" of a Redis server (empty:
+  // none), the address clients reach this server at (empty: the one bound), and the time
+  // to live of its entries.
+  std::string redis;
+  std::string advertise;
+  int directoryTtlMs = 10000;
   std::string logLevel = "info";  // trace, debug, info, warn, error
 };
 

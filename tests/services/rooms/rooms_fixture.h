@@ -23,16 +23,24 @@ class RoomsFixture : public ::testing::Test {
 
   // Starts the server (port 0: the system picks one) and learns its port from the log.
   void startServer(std::vector<std::string> extra = {}) {
+    server = startRoomServer(std::move(extra), "rooms", port);
+    ASSERT_NE(port, 0);
+    address = "127.0.0.1:" + std::to_string(port);
+  }
+  // Starts one more server, its log named `name`; `port` gets its port (0 when it failed).
+  std::unique_ptr<ChildProcess> startRoomServer(std::vector<std::string> extra, const std::string& name,
+                                                int& serverPort) {
+    serverPort = 0;
     std::vector<std::string> argv{SKIRMISH_ROOMS_BIN, "--port", "0", "--log-level", "info"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    server = std::make_unique<ChildProcess>(argv, logs, "rooms");
-    ASSERT_TRUE(server->started());
-    ASSERT_TRUE(server->waitForError("listening on", 20.0)) << server->errors();
+    auto started = std::make_unique<ChildProcess>(argv, logs, name);
+    EXPECT_TRUE(started->started());
+    EXPECT_TRUE(started->waitForError("listening on", 20.0)) << started->errors();
     std::smatch m;
-    const std::string log = server->errors();
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << log;
-    port = std::stoi(m[1]);
-    address = "127.0.0.1:" + m[1].str();
+    const std::string log = started->errors();
+    EXPECT_TRUE(std::regex_search(log, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << log;
+    if (!m.empty()) serverPort = std::stoi(m[1]);
+    return started;
   }
 
   std::unique_ptr<ChildProcess> startSim(const std::string& name, const std::string& room, int players,
