@@ -288,6 +288,8 @@ std::string_view eventTypeName(EventType type) {
       return "SceneChanged";
     case EventType::Pong:
       return "Pong";
+    case EventType::RoomElsewhere:
+      return "RoomElsewhere";
   }
   return "unknown";
 }
@@ -560,6 +562,10 @@ Status encodeEvent(const Event& v, std::vector<std::uint8_t>& out) {
       w.f64(v.clientTime);
       w.f64(v.serverTime);
       break;
+    case EventType::RoomElsewhere:
+      e.text(v.roomName, L::kMaxNameBytes, "the room name");
+      e.text(v.text, L::kMaxStringBytes, "the server's address");
+      break;
     default:
       e.fail("unknown event type");
   }
@@ -672,6 +678,10 @@ Status decodeEvent(std::span<const std::uint8_t> bytes, Event& v) {
     case EventType::Pong:
       v.clientTime = r.f64();
       v.serverTime = r.f64();
+      break;
+    case EventType::RoomElsewhere:
+      v.roomName = r.str(L::kMaxNameBytes, "the room name");
+      v.text = r.str(L::kMaxStringBytes, "the server's address");
       break;
     default:
       r.fail("unknown event type");

@@ -1,5 +1,7 @@
 #include "platform/realtime/enet_transport.h"
 
+#include "platform/realtime/codec.h"
+
 namespace skirmish {
 namespace {
 enet_uint32 milliseconds(double seconds) { return static_cast<enet_uint32>(seconds * 1000.0 + 0.5); }
@@ -28,6 +30,7 @@ Status EnetClientTransport::open(std::string_view region) {
   enet_peer_timeout(peer_, 0, timeout, timeout);
   waiting_.clear();
   inbox_.clear();
+  region_ = region;
   state_ = State::Connecting;
   connectBy_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                       std::chrono::duration<double>(options_.connectTimeoutSeconds));
@@ -62,6 +65,10 @@ void EnetClientTransport::detach() {
 
 void EnetClientTransport::send(std::span<const std::uint8_t> request) {
   if (request.empty()) return;
+  if (request[0] == static_cast<std::uint8_t>(RequestType::Connect))
+    connectRequest_.assign(request.begin(), request.end());
+  if (request[0] == static_cast<std::uint8_t>(RequestType::JoinRoom))
+    joinRequest_.assign(request.begin(), request.end());
   if (state_ == State::Connecting) {
     waiting_.push(request, 0.0);
   } else if (state_ == State::Up) {
@@ -90,8 +97,36 @@ void EnetClientTransport::poll(const EventHandler& onEvent) {
     delivering_.pop();
   }
   delivering_.clear();
+  if (!redirectTo_.empty() && isOpen()) followRedirect();
   // What the handlers sent leaves now, not a frame later.
   if (ownsHost_ && state_ == State::Up) host_->flush();
+}
+
+void EnetClientTransport::followRedirect() {
+  const std::string to = std::exchange(redirectTo_, {});
+  auto endpoint = parseEndpoint(to);
+  Event failed;
+  failed.type = EventType::JoinRoomFailed;
+  failed.code = ErrorCode::RoomNotFound;
+  if (!endpoint || joinRequest_.empty() || connectRequest_.empty() || ++redirects_ > kMaxRedirects) {
+    failed.text = "the room's server cannot be reached";
+    return receivedFromHere(failed);
+  }
+  const std::string region = region_;
+  // At once, so that the link's place on a host of one link is free for the next server.
+  enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(EnetDisconnectReason::Closed));
+  detach();
+  state_ = State::Closed;
+  options_.server = endpoint.value();
+  // A link that cannot open stays closed: the client learns of the disconnect.
+  if (!open(region)) return;
+  waiting_.push(connectRequest_, 0.0);
+  waiting_.push(joinRequest_, 0.0);
+}
+
+void EnetClientTransport::receivedFromHere(const Event& event) {
+  std::vector<std::uint8_t> bytes;
+  if (encodeEvent(event, bytes)) inbox_.push(bytes, 0.0);
 }
 
 void EnetClientTransport::linkUp() {
@@ -106,7 +141,16 @@ void EnetClientTransport::linkUp() {
 void EnetClientTransport::received(std::span<const std::uint8_t> bundle) {
   if (state_ != State::Up) return;
   // A malformed bundle is dropped whole; the server never sends one.
-  (void)forEachInBundle(bundle, [this](std::span<const std::uint8_t> event) { inbox_.push(event, 0.0); });
+  (void)forEachInBundle(bundle, [this](std::span<const std::uint8_t> event) {
+    if (event.empty()) return;
+    if (event[0] == static_cast<std::uint8_t>(EventType::JoinedRoom)) redirects_ = 0;
+    if (event[0] == static_cast<std::uint8_t>(EventType::RoomElsewhere)) {
+      Event elsewhere;
+      if (decodeEvent(event, elsewhere)) redirectTo_ = std::string(elsewhere.text);
+      return;
+    }
+    inbox_.push(event, 0.0);
+  });
 }
 
 void EnetClientTransport::linkLost() { detach(); }

@@ -11,15 +11,21 @@
 // disconnect. Nothing moves between calls: `poll` (once a frame) sends and receives. On a
 // host shared with other transports the host's owner calls `EnetClientHost::service` (once
 // for all its links) and each `poll` hands out what arrived for its link.
+// A join answered RoomElsewhere (the room is held by another server of a shared directory)
+// is followed: the link moves to that server, which gets the client's connect and join
+// again; the client sees only the second server's Connected and its answer to the join.
+// At most kMaxRedirects in a row; past them the join fails.
 // ENet carries no encryption.
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/realtime/enet_client_host.h"
 #include "platform/realtime/enet_library.h"
 #include "platform/realtime/packet_queue.h"
+#include "platform/realtime/protocol.h"
 #include "platform/realtime/transport.h"
 
 namespace skirmish {
@@ -61,6 +67,11 @@ class EnetClientTransport final : public ClientTransport {
   void linkLost();
   void sendNow(std::span<const std::uint8_t> request);
   void detach();
+  // Queues an event as if the server had sent it.
+  void receivedFromHere(const Event& event);
+  void followRedirect();
+
+  static constexpr int kMaxRedirects = 3;
 
   EnetClientOptions options_;
   std::shared_ptr<EnetClientHost> host_;
@@ -71,6 +82,12 @@ class EnetClientTransport final : public ClientTransport {
   PacketQueue waiting_;  // requests sent while connecting
   PacketQueue inbox_;
   PacketQueue delivering_;
+  std::string region_;
+  // The client's last connect and join, repeated on the server a join is sent to.
+  std::vector<std::uint8_t> connectRequest_;
+  std::vector<std::uint8_t> joinRequest_;
+  std::string redirectTo_;
+  int redirects_ = 0;  // in a row, since the last room joined
 };
 
 }  // namespace skirmish

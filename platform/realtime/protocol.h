@@ -20,7 +20,8 @@
 
 namespace skirmish {
 
-constexpr std::uint16_t kRoomProtocolVersion = 1;
+// 2: RoomElsewhere, the answer to a join of a room another server holds.
+constexpr std::uint16_t kRoomProtocolVersion = 2;
 
 // Sizes every packet must keep; the codec refuses anything larger.
 struct WireLimits {
@@ -97,6 +98,8 @@ enum class EventType : std::uint8_t {
   Sync = 20,                     // actor, scene, sync
   SceneChanged = 21,             // scene
   Pong = 22,                     // clientTime, serverTime
+  RoomElsewhere = 23,            // roomName, text (HOST:PORT of the server holding the room):
+                                 // the client connects there and repeats its join
 };
 std::string_view requestTypeName(RequestType type);
 std::string_view eventTypeName(EventType type);

@@ -558,11 +558,14 @@ bool RealtimeClient::apply(std::span<const std::uint8_t> packet) {
   }
   const Event& e = event_;
   switch (e.type) {
-    case EventType::Connected:
+    case EventType::Connected: {
+      // A second one comes from the server a join was sent on to: its clock, no news.
+      const bool already = state_ == State::Connected;
       state_ = State::Connected;
       serverOffset_ = e.serverTime - world_.time().unscaledTime;
-      notify([](RealtimeListener& l) { l.onConnectedToMaster(); });
+      if (!already) notify([](RealtimeListener& l) { l.onConnectedToMaster(); });
       return true;
+    }
     case EventType::Error:
       serviceError(e);
       return true;

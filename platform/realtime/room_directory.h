@@ -5,6 +5,7 @@
 // room goes, so two servers never hold rooms of one name. Without one, a service's names
 // are its own.
 
+#include <string>
 #include <string_view>
 
 namespace skirmish {
@@ -22,6 +23,9 @@ class RoomDirectory {
   virtual RoomClaim claim(std::string_view region, std::string_view name) = 0;
   // Gives back a name this server claimed (a name it does not hold is left alone).
   virtual void release(std::string_view region, std::string_view name) = 0;
+  // "HOST:PORT" of the other server holding `name`; empty when none does (or the
+  // directory cannot be reached). A join there is sent to that server.
+  virtual std::string holderElsewhere(std::string_view region, std::string_view name) = 0;
 };
 
 }  // namespace skirmish

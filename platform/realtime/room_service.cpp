@@ -344,6 +344,14 @@ void RoomService::joinRoom(Connection& c, const Request& q, double now) {
   }
   auto it = rooms_.find(std::string(q.roomName));
   if (it == rooms_.end()) {
+    if (directory_ != nullptr) {
+      if (const std::string holder = directory_->holderElsewhere(region_, q.roomName); !holder.empty()) {
+        event_.type = EventType::RoomElsewhere;
+        event_.roomName = q.roomName;
+        event_.text = holder;
+        return sendTo(c.id, event_);
+      }
+    }
     return fail(c, EventType::JoinRoomFailed, ErrorCode::RoomNotFound, "Room not found");
   }
   Room& r = *it->second;

@@ -97,6 +97,14 @@ RoomClaim RedisRoomDirectory::claim(std::string_view region, std::string_view na
   return RoomClaim::Claimed;
 }
 
+std::string RedisRoomDirectory::holderElsewhere(std::string_view region, std::string_view name) {
+  const std::string key = roomKey(region, name);
+  const Reply holder(command("GET %b", key.data(), key.size()));
+  if (!holder || holder->type != REDIS_REPLY_STRING) return {};
+  std::string address(holder->str, holder->len);
+  return address == settings_.serverAddress ? std::string() : address;
+}
+
 void RedisRoomDirectory::release(std::string_view region, std::string_view name) { releaseKey(roomKey(region, name)); }
 
 void RedisRoomDirectory::releaseKey(std::string key) {

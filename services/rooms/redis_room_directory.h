@@ -39,6 +39,7 @@ class RedisRoomDirectory final : public RoomDirectory {
 
   RoomClaim claim(std::string_view region, std::string_view name) override;
   void release(std::string_view region, std::string_view name) override;
+  std::string holderElsewhere(std::string_view region, std::string_view name) override;
 
   // Renews this server's record (with its counts) and every name it holds.
   void refresh(std::size_t rooms, std::size_t peers);

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "raw_client.h"
 #include "rooms_fixture.h"
@@ -147,6 +149,54 @@ TEST_F(RoomDirectoryTest, ANameTakenOnOneServerIsRefusedOnAnotherUntilTheHolderD
   }
   EXPECT_TRUE(made);
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(3 * kTtlMs));
+}
+
+TEST_F(RoomDirectoryTest, AJoinOfARoomHeldElsewhereIsSentToItsServer) {
+  const int first = addServer();
+  const int second = addServer();
+  auto host = client(first);
+  ASSERT_TRUE(create(*host, "arena"));
+  auto guest = client(second);
+  guest->joinRoom("arena");
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        host->poll();
+        guest->poll();
+      },
+      [&] { return guest->count(EventType::JoinedRoom) == 1 && host->count(EventType::PlayerEntered) == 1; }, 10.0));
+  EXPECT_EQ(guest->count(EventType::JoinRoomFailed), 0);
+  EXPECT_NE(guest->actor(), host->actor());
+
+  // A name nobody holds is not found, on either server.
+  auto lost = client(second);
+  lost->joinRoom("nowhere");
+  ASSERT_TRUE(pumpUntil([&] { lost->poll(); }, [&] { return lost->count(EventType::JoinRoomFailed) == 1; }, 5.0));
+  EXPECT_EQ(lost->count(EventType::JoinRoomFailed, ErrorCode::RoomNotFound), 1);
+}
+
+// Each player's (id, name, team) in a `skirmish sim --json` report.
+std::set<std::tuple<int, std::string, int>> reportedRoster(const test::ChildProcess& sim) {
+  std::set<std::tuple<int, std::string, int>> rows;
+  const auto report = nlohmann::json::parse(sim.output(), nullptr, false);
+  if (report.is_discarded() || !report.contains("worlds") || report["worlds"].empty()) return rows;
+  for (const auto& e : report["worlds"][0].value("roster", nlohmann::json::array())) {
+    rows.insert({e["player_id"].get<int>(), e["name"].get<std::string>(), e["team"].get<int>()});
+  }
+  return rows;
+}
+
+TEST_F(RoomDirectoryTest, SimClientsOfTwoServersMeetInOneRoomWithTheSameRoster) {
+  const int first = addServer();
+  const int second = addServer();
+  auto a = startSim("a", "R", 2, 5, "127.0.0.1:" + std::to_string(first));
+  ASSERT_TRUE(servers[0]->waitForError("actor 1 created room 'R'", 60.0)) << a->errors();
+  auto b = startSim("b", "R", 2, 5, "127.0.0.1:" + std::to_string(second));
+  EXPECT_EQ(a->waitFor(150.0), 0) << a->errors();
+  EXPECT_EQ(b->waitFor(150.0), 0) << b->errors();
+  EXPECT_NE(servers[0]->errors().find("actor 2 joined room 'R'"), std::string::npos) << servers[0]->errors();
+  const auto roster = reportedRoster(*a);
+  EXPECT_EQ(roster.size(), 10u) << a->output();
+  EXPECT_EQ(reportedRoster(*b), roster) << b->output();
 }
 
 TEST_F(RoomDirectoryTest, AStoppedServerGivesItsNamesBackAtOnce) {

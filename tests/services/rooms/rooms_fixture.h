@@ -43,11 +43,13 @@ class RoomsFixture : public ::testing::Test {
     return started;
   }
 
+  // A client of the server at `at` (default: the one startServer started).
   std::unique_ptr<ChildProcess> startSim(const std::string& name, const std::string& room, int players,
-                                         int matchTime = 20) {
+                                         int matchTime = 20, const std::string& at = {}) {
     auto sim = std::make_unique<ChildProcess>(
-        std::vector<std::string>{SKIRMISH_CLIENT_BIN, "sim", "--rooms", address, "--room", room, "--players",
-                                 std::to_string(players), "--match-time", std::to_string(matchTime), "--json"},
+        std::vector<std::string>{SKIRMISH_CLIENT_BIN, "sim", "--rooms", at.empty() ? address : at, "--room", room,
+                                 "--players", std::to_string(players), "--match-time", std::to_string(matchTime),
+                                 "--json"},
         logs, name);
     EXPECT_TRUE(sim->started());
     return sim;
