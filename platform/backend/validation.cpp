@@ -102,6 +102,10 @@ Status checkDataKey(std::string_view key) {
 }
 
 Status checkDataValue(std::string_view key, std::string_view value) {
+  // A database text (PostgreSQL's) cannot hold NUL: refused alike on every store.
+  if (value.find('\0') != std::string_view::npos) {
+    return Status::failure("the value of " + inQuotes(key) + " contains a NUL character");
+  }
   return checkText("the value of " + inQuotes(key), value, kMaxValueBytes, true);
 }
 

@@ -129,6 +129,14 @@ std::vector<Refusal<T>> refusalCases() {
          return t.call(UpdatePlayerDataRequest{{{"day last", "1"}}});
        },
        Code::InvalidRequest},
+      {"PlayerDataValueWithANul",
+       {},
+       [](T& t) {
+         return t.call(UpdatePlayerDataRequest{{{"day_last", std::string("1\0"
+                                                                         "2",
+                                                                         3)}}});
+       },
+       Code::InvalidRequest},
       {"PlayerDataPastTheKeyLimit",
        [](T& t) {
          for (int batch = 0; batch < 4; ++batch) {
