@@ -81,4 +81,33 @@ Vec3 slerpVector(const Vec3& from, const Vec3& to, float t) {
   return direction * (la + (lb - la) * t);
 }
 
+Vec3 CubicBezier::point(float t) const {
+  const float u = 1.0f - t;
+  return u * u * u * p0 + 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t * p3;
+}
+
+Vec3 CubicBezier::tangent(float t) const {
+  const float u = 1.0f - t;
+  return 3.0f * u * u * (p1 - p0) + 6.0f * u * t * (p2 - p1) + 3.0f * t * t * (p3 - p2);
+}
+
+void sampleBezier(const CubicBezier& curve, int count, std::vector<Vec3>& positions, std::vector<Quat>& rotations) {
+  count = std::max(count, 2);
+  const std::size_t first = positions.size();
+  for (int i = 0; i < count; ++i)
+    positions.push_back(curve.point(static_cast<float>(i) / static_cast<float>(count - 1)));
+  for (int i = 0; i < count; ++i) {
+    Vec3 along = curve.tangent(static_cast<float>(i) / static_cast<float>(count - 1));
+    if (glm::length(along) < 1e-6f) {
+      const std::size_t at = first + static_cast<std::size_t>(i);
+      along = i + 1 < count ? positions[at + 1] - positions[at] : positions[at] - positions[at - 1];
+    }
+    if (glm::length(along) < 1e-6f && !rotations.empty()) {
+      rotations.push_back(rotations.back());
+    } else {
+      rotations.push_back(lookRotation(along));
+    }
+  }
+}
+
 }  // namespace skirmish

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <vector>
 
 namespace skirmish {
 
@@ -36,5 +37,21 @@ Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxStep);
 // the great circle while the length changes linearly. A zero vector, or two nearly
 // opposite ones (no single circle joins them), interpolate in a straight line instead.
 Vec3 slerpVector(const Vec3& from, const Vec3& to, float t);
+
+// A cubic Bezier curve: it leaves `p0` towards `p1` and arrives at `p3` from `p2`.
+struct CubicBezier {
+  Vec3 p0{0.0f};
+  Vec3 p1{0.0f};
+  Vec3 p2{0.0f};
+  Vec3 p3{0.0f};
+  Vec3 point(float t) const;
+  // The derivative at t (not unit length; zero where the curve stalls).
+  Vec3 tangent(float t) const;
+};
+
+// Appends `count` (at least 2) points of `curve` at even steps of t from 0 to 1, and with
+// each the rotation that faces along the curve there (a stalled tangent faces the chord
+// to the neighbouring sample, or keeps the previous rotation).
+void sampleBezier(const CubicBezier& curve, int count, std::vector<Vec3>& positions, std::vector<Quat>& rotations);
 
 }  // namespace skirmish

@@ -7,6 +7,7 @@
 #include "frontend/run_state.h"
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
+#include "heroes/hero_controller.h"
 #include "heroes/medkit_controller.h"
 #include "match/arena_messages.h"
 #include "match/base_gate.h"
@@ -122,6 +123,8 @@ bool ArenaManager::invokeMethod(std::string_view method) {
 
 RealtimeClient* ArenaManager::net() const { return world().system<RealtimeClient>(); }
 
+double ArenaManager::sinceArenaLoaded() const { return world().time().time - sceneStartedAt_; }
+
 bool ArenaManager::offline() const {
   const RealtimeClient* n = net();
   return n == nullptr || n->offlineMode();
@@ -135,6 +138,11 @@ bool ArenaManager::isMaster() const {
 int ArenaManager::localActor() const {
   const RealtimeClient* n = net();
   return n == nullptr ? 1 : n->localActor();
+}
+
+Team ArenaManager::localTeam() const {
+  const Character* hero = playerCharacter.get();
+  return hero != nullptr ? hero->team : playerTeam;
 }
 
 int ArenaManager::roomPosition() const {
@@ -337,7 +345,7 @@ void ArenaManager::StartBattle() {
   if (startedGame) return;
   startedGame = true;
   armOwnHeroes();
-  battleStartedAt_ = world().time().time - sceneStartedAt_;
+  battleStartedAt_ = sinceArenaLoaded();
   if (isMaster() && gameMode == static_cast<int>(GameMode::Impostor)) chooseImpostors();
   const RunState* gm = RunState::instan(world());
   timeOfMatch = gm != nullptr && static_cast<std::size_t>(gameMode) < gm->matchTime.size()
@@ -347,6 +355,7 @@ void ArenaManager::StartBattle() {
   startTime = clock != nullptr ? clock->GetTime() : 0.0f;
   openGates();
   startRoutine(CountTime());
+  if (ModeHooks* rules = ModeHooks::of(world())) rules->battleStarted();
 }
 
 void ArenaManager::chooseImpostors() {
@@ -409,9 +418,11 @@ Routine ArenaManager::CountTime() {
 void ArenaManager::TimeUp() {
   if (timeUpDone_) return;
   timeUpDone_ = true;
+  timeUpAt_ = sinceArenaLoaded();
   const GameMode mode = static_cast<GameMode>(gameMode);
   Hud* gui = gUIController.get();
-  if ((mode == GameMode::CaptureTheFlag || mode == GameMode::RobotWaves) && gui != nullptr) {
+  if ((mode == GameMode::CaptureTheFlag || mode == GameMode::RobotWaves || mode == GameMode::Payload) &&
+      gui != nullptr) {
     // The cue agrees with what the board will read.
     gui->SetBoardText();
     playClip(gui->resultText() == "Victory" ? victory : lose);
@@ -445,7 +456,7 @@ void ArenaManager::OnEndGameMessage() {
 void ArenaManager::BeginEndGame() {
   if (endStarted_) return;
   endStarted_ = true;
-  endedAt_ = world().time().time - sceneStartedAt_;
+  endedAt_ = sinceArenaLoaded();
   const Hud* gui = gUIController.get();
   const bool musicOff = gui != nullptr && gui->offMusic;
   if (!musicOff && gameMode != static_cast<int>(GameMode::Impostor) && !audioClips.empty()) {
@@ -454,12 +465,16 @@ void ArenaManager::BeginEndGame() {
   endGame = true;
   // Cleared so the next match's medkits wait for their own seed, not this one.
   shareMedkitSeed(0);
-  for (const Ref<Component>& c : aiMineSpawns) {
-    if (auto* bot = dynamic_cast<BotHooks*>(c.get())) bot->EndGame();
-  }
+  StopOwnBots();
   StopHeroes();
   world().setTimeScale(1.0f);
   if (Hud* g = gUIController.get()) g->ShowResultEndGame();
+}
+
+void ArenaManager::StopOwnBots() {
+  for (const Ref<Component>& c : aiMineSpawns) {
+    if (auto* bot = dynamic_cast<BotHooks*>(c.get())) bot->EndGame();
+  }
 }
 
 void ArenaManager::StopHeroes() {
@@ -507,6 +522,8 @@ void ArenaManager::PlayAudio(int indexAudio) {
   playClip(audioClips[static_cast<std::size_t>(indexAudio)]);
 }
 
+void ArenaManager::PlayResultCue(bool won) { playClip(won ? victory : lose); }
+
 void ArenaManager::PlayAudioByScore() {
   const MatchRoster* roster = MatchRoster::instance(world());
   const int s0 = roster != nullptr ? roster->GetTeamScore(kTeamRed) : 0;
@@ -544,6 +561,16 @@ void ArenaManager::PlayerCharacterTPS() {
   if (GameObject* c = cams.get()) c->setActive(false);
   showTPSDragArea(true);
   if (overview != nullptr) overview->setActive(true);
+}
+
+void ArenaManager::ShowDeployCamera(GameObject* camDeploy) {
+  for (const Ref<GameObject>* cam : {&camFPS, &cams, &camOverview}) {
+    if (GameObject* c = cam->get()) c->setActive(false);
+  }
+  if (camDeploy != nullptr) camDeploy->setActive(true);
+  if (Character* hero = playerCharacter.get()) {
+    if (HeroController* control = hero->characterController.get()) control->SwitchTPS();
+  }
 }
 
 void ArenaManager::PlayerCharacterFPS() {

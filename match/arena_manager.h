@@ -65,6 +65,8 @@ class ArenaManager : public MatchHooks {
   void BeginEndGame();
   // Ends the movement of every hero on the roster that still exists.
   void StopHeroes();
+  // Ends every bot this client runs.
+  void StopOwnBots();
   // The master's end message: the time-up step first if this clock has not got there.
   void OnEndGameMessage();
   // Heroes and bots forward their hits and deaths here.
@@ -74,6 +76,8 @@ class ArenaManager : public MatchHooks {
   const std::vector<IgnoredEvent>& ignoredAfterEnd() const { return ignoredAfterEnd_; }
   // Plays a cue of `audioClips` unless the match has ended.
   void PlayAudio(int indexAudio);
+  // The match's result cue: `victory` or `lose`.
+  void PlayResultCue(bool won);
   void PlayAudioByScore();
 
   // --- cameras
@@ -81,6 +85,9 @@ class ArenaManager : public MatchHooks {
   void SwitchCam();
   void PlayerCharacterTPS() override;
   void PlayerCharacterFPS() override;
+  // A mode's end shown through `camDeploy`: the other cameras hidden, the local hero in
+  // third person.
+  void ShowDeployCamera(GameObject* camDeploy);
 
   // --- leaving
   void SetupButton();
@@ -92,6 +99,8 @@ class ArenaManager : public MatchHooks {
 
   // The local player's actor number (1 offline) and room position (-1 when missing).
   int localActor() const;
+  // The local hero's side, or `playerTeam` while there is none.
+  Team localTeam() const;
   int roomPosition() const;
   bool isMaster() const override;
   bool offline() const;
@@ -99,6 +108,9 @@ class ArenaManager : public MatchHooks {
   // ended on this client; negative until then.
   double battleStartedAt() const { return battleStartedAt_; }
   double endedAt() const { return endedAt_; }
+  // When this client's clock ran out, on the same scale; negative until then.
+  double timeUpAt() const { return timeUpAt_; }
+  double sinceArenaLoaded() const;
 
   bool battleStarted() const override { return startedGame; }
   bool matchEnded() const override { return endGame; }
@@ -194,6 +206,7 @@ class ArenaManager : public MatchHooks {
   double sceneStartedAt_ = 0.0;
   double battleStartedAt_ = -1.0;
   double endedAt_ = -1.0;
+  double timeUpAt_ = -1.0;
   bool missingPositionLogged_ = false;
   std::vector<IgnoredEvent> ignoredAfterEnd_;
 };

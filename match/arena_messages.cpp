@@ -99,12 +99,13 @@ void ArenaMessages::registerMatchMessages(NetworkView& v) {
 }
 
 void ArenaMessages::registerModeMessages(NetworkView& v) {
-  // The mode controllers take these over as each mode is built; until then an arena has
-  // no controller to hand them to.
+  // The mode controllers take these over as each mode is built (whichever wakes first);
+  // until then an arena has no controller to hand them to.
   for (const char* name : {"RPC_SetValiState", "RPC_OnAValiDone", "RPC_DeployPayload", "RPC_SetImposter", "RPC_SetTask",
                            "RPC_OnATaskDone", "RPC_KillBuImposter", "RPC_Discord", "RPC_VotePhase", "RPC_Vote",
                            "RPC_SkipVote", "RPC_EndVote", "RPC_DatBomb", "RPC_SetupEndGameImpostor",
                            "RPC_StartTimeLine", "RPC_SetSatrtBoom", "RPC_SetSpawnBot", "RPC_StartTank", "RPC_TankGo"}) {
+    if (v.handles(name)) continue;
     std::string label = name;
     v.setHandler(*this, name, [this, label](std::span<const NetArg>, const MessageInfo&) { modeMissing(label); });
   }

@@ -50,11 +50,13 @@ class ArenaMessages : public Component {
   void SendTankGo();
 
   NetworkView* view() const { return view_.get(); }
+  // The message came from the master client (by its stamped sender); otherwise it is
+  // logged as dropped.
+  bool fromMaster(std::string_view name, const MessageInfo& info) const;
 
  private:
   template <class... A>
   void send(std::string_view name, MessageTarget target, const A&... args);
-  bool fromMaster(std::string_view name, const MessageInfo& info) const;
   // A message of a mode whose controller this arena does not have.
   void modeMissing(std::string_view name) const;
   void registerMatchMessages(NetworkView& view);

@@ -94,6 +94,7 @@ void ArenaManager::SpawnPlayer() {
     }
   }
   if (AudioSource* music = audioSource.get(); music != nullptr && (gui == nullptr || !gui->offMusic)) music->play();
+  if (ModeHooks* rules = ModeHooks::of(world())) rules->localHeroSpawned(*hero);
 }
 
 void ArenaManager::showHeroPictures(Hud& gui, const Character& hero) const {

@@ -5,6 +5,7 @@
 // one). Every call has the answer of a mode without rules of its own, so a mode overrides
 // only what it decides.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,17 @@
 
 namespace skirmish {
 
+class Character;
+
 class ModeHooks : public Component {
  public:
+  // How the mode's own rules decided the match on this client ("capture", "deploy") and
+  // when, in seconds of world time since the arena loaded.
+  struct Decision {
+    std::string by;  // empty: nothing but the clock ends the match
+    double at = -1.0;
+  };
+
   static ModeHooks* of(World& world) { return world.singleton<ModeHooks>(); }
   void awake() override { world().claimSingleton<ModeHooks>(*this, SingletonPolicy::ReplaceOlder); }
   void onDestroy() override { world().releaseSingleton<ModeHooks>(*this); }
@@ -28,6 +38,13 @@ class ModeHooks : public Component {
   // The results board's text for `localTeam`: "Victory" or "Defeated", or empty to
   // decide by the team scores.
   virtual std::string boardResult(Team /*localTeam*/) const { return {}; }
+  // The battle started on this client (its countdown ended or the master's word came).
+  virtual void battleStarted() {}
+  // This client's own hero was spawned and given its side.
+  virtual void localHeroSpawned(Character& /*hero*/) {}
+  virtual Decision decision() const { return {}; }
+  // The mode's state for a match report (`skirmish sim`); null when it has none.
+  virtual nlohmann::json reportState() const;
 };
 
 }  // namespace skirmish

@@ -1,6 +1,10 @@
 #include "modes/mode_components.h"
 
 #include "modes/ctf/briefcase.h"
+#include "modes/payload/arena_payload_manager.h"
+#include "modes/payload/bomb_cart_controller.h"
+#include "modes/payload/payload_room_callbacks.h"
+#include "modes/payload/track_follower.h"
 #include "modes/robots/arena_robot_waves_controller.h"
 #include "modes/robots/robot_controller.h"
 #include "modes/team_fight/arena_competitive_controller.h"
@@ -12,6 +16,10 @@ void registerModeComponents(ComponentRegistry& registry) {
   registry.add<ArenaRobotWavesController>("ArenaRobotWavesController");
   registry.add<RobotController>("RobotController");
   registry.add<Briefcase>("ValiController");
+  registry.add<ArenaPayloadManager>("ArenaPayloadManager");
+  registry.add<BombCartController>("BombCartController");
+  registry.add<PayloadRoomCallbacks>("PayloadRoomCallbacks");
+  registry.add<TrackFollower>("CoasterfollowerAdv");
 }
 
 }  // namespace skirmish

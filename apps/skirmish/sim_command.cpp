@@ -16,6 +16,7 @@
 #include "match/arena_manager.h"
 #include "match/hud.h"
 #include "match/match_roster.h"
+#include "match/mode_hooks.h"
 #include "platform/realtime/enet_transport.h"
 #include "platform/realtime/simulation.h"
 
@@ -64,7 +65,7 @@ std::string refusal(const SimOptions& o) {
 void prepareMatch(World& world, const SimOptions& o, const std::vector<int>& actors) {
   GameObject& holder = world.createObject("GameManagerAll");
   auto& gm = holder.addComponent<RunState>();
-  gm.autoMatching = true;
+  gm.autoMatching = !o.noBots;
   gm.roomActors = actors;
   gm.roomPlayer = actors;
   gm.user.team = kTeamAny;
@@ -97,6 +98,17 @@ bool wentHome(World& world) {
 
 bool stoppedByDisplay(const SimOptions& o) { return o.display != nullptr && o.display->done(); }
 
+// How this world's match was decided and when: by the mode's own rules, else by its clock
+// running out; null while neither has happened.
+void addOutcome(World& world, const ArenaManager* arena, nlohmann::json& w) {
+  const ModeHooks* rules = ModeHooks::of(world);
+  ModeHooks::Decision decided = rules != nullptr ? rules->decision() : ModeHooks::Decision{};
+  if (decided.by.empty() && arena != nullptr && arena->timeUpAt() >= 0.0) decided = {"time", arena->timeUpAt()};
+  w["ended_by"] = decided.by.empty() ? nlohmann::json(nullptr) : nlohmann::json(decided.by);
+  w["decided_at"] = decided.by.empty() ? nlohmann::json(nullptr) : nlohmann::json(decided.at);
+  w["mode_state"] = rules != nullptr ? rules->reportState() : nlohmann::json(nullptr);
+}
+
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
@@ -111,6 +123,7 @@ nlohmann::json report(World& world) {
   w["battle_started_at"] = arena != nullptr ? arena->battleStartedAt() : -1.0;
   w["ended_at"] = arena != nullptr ? arena->endedAt() : -1.0;
   w["result"] = gui != nullptr ? gui->resultText() : "";
+  addOutcome(world, arena, w);
   w["went_home"] = wentHome(world);
   w["team_scores"] = {roster != nullptr ? roster->GetTeamScore(kTeamRed) : 0,
                       roster != nullptr ? roster->GetTeamScore(kTeamBlue) : 0};
@@ -412,6 +425,7 @@ void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, 
   sim->add_flag("--timings", options->timings, "report the wall time of each phase of the frame, per world");
   sim->add_flag("--idle-humans", options->idleHumans,
                 "the human players stand still (by default the autopilot plays them through the HUD)");
+  sim->add_flag("--no-bots", options->noBots, "auto matching off: no bots fill the teams (robots still come)");
   sim->callback([options, matchTime, mt, clients, &exitCode, &backend, &display] {
     if (mt->count() > 0) options->matchTime = *matchTime;
     options->backend = backend;

@@ -28,6 +28,7 @@ struct SimOptions {
   bool json = false;
   bool timings = false;     // wall time per phase of the frame, per world
   bool idleHumans = false;  // the human players stand still instead of playing on the autopilot
+  bool noBots = false;      // auto matching off, as the lobby's switch: no bots fill the teams
   BackendChoice backend;
   // Online: one client of this process plays on the room server at `rooms` (HOST:PORT) in
   // room `room`, which it creates when missing, once `players` clients are in.

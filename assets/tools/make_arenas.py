@@ -129,6 +129,8 @@ class Arena:
         self.cams = []
         self.reserved = []  # (label, x0, x1, z0, z1): kept clear for the mode's pieces
         self.mode_objects = []  # scene objects of the mode's own
+        self.hud_widgets = []   # HUD widgets of the mode's own
+        self.clear_around = []  # (point, radius): walkable floor all round, reached from both bases
 
     def add(self, group, solid):
         self.groups.setdefault(group, []).append(solid)
@@ -222,7 +224,7 @@ class Arena:
                         "components": [dict(CAMERA), *camera_shake("CamFPS")]})
         objects.append(camera_rig())
         objects.append({"name": "AudioListener", "components": [{"type": "AudioListener"}]})
-        objects.append(hud())
+        objects.append(hud(self.hud_widgets))
         objects += self.mode_objects
         objects.append(match_controller(self))
         return {"name": self.name, "objects": objects}
@@ -293,6 +295,8 @@ ROBOTS = ["RobotSoldier", "RobotHeavy", "RobotDemoman"]  # templates/Characters/
 HINTS = ["When all members of one of the teams die, the match is immediately over",
          "Do not run into the enemy team's home, you will be shot very painfully"]
 SCENE_VIEW_MATCH = 1  # the match messages' view id, the same on every client
+SCENE_VIEW_CART = 2   # the payload cart's view: its pose from the master client
+LAYER_HERO = 11
 
 
 def text(name, value="", active=True, extra=(), font=32):
@@ -316,7 +320,7 @@ def bar_image(name, fill):
                                          {"type": "Image", "fillAmount": fill}]}
 
 
-def hud():
+def hud(mode_widgets=()):
     clock_pulse = {"type": "Animator", "controller": "animators/ui/TimeAction.json"}
     gui = {"type": "GUIController", "txtTime": "Canvas/TxtTime", "txtResult": "Canvas/TxtResult",
            "goHomeButton": "Canvas/GoHomeButton", "endGamePanel": "Canvas/EndGamePanel",
@@ -367,6 +371,7 @@ def hud():
             *hud_status_texts(),
             settings_panel(),
             dance_panel(),
+            *mode_widgets,
             {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
         ],
     }
@@ -666,6 +671,11 @@ def match_controller(arena):
     ]
     if mode == 0:
         components.append({"type": "ArenaCompetitiveController"})
+    if mode == 3:
+        components += [{"type": "ArenaPayloadManager", "coasterfollowerAdv": "BombCart", "bomb": "BombCart",
+                        "targetBomb": "BombTarget", "camDeploy": "CamDeploy", "direcValies": "Canvas/CartCompass",
+                        "Expolosion": "Projectiles/RocketExplosion"},
+                       {"type": "PayloadRoomCallbacks"}]
     if mode == 2:
         components.append({"type": "ArenaRobotWavesController", "allRobots": [f"Characters/Robot/{r}" for r in ROBOTS],
                            "targetBomb": "BombTarget", "CamDeploy": "CamDeploy",
@@ -768,7 +778,56 @@ def payload():
                            [-12, 0.1, 6], [24, 0.1, -36], [21, 2.6, 0]])
     a.medkits += pairs([[-12, 0.5, -14], [-21, 0.5, -24], [24, 3.0, 2]])
     a.overview_cams(24)
+    cart_track(a)
     return a
+
+
+# The cart's track: two Bezier pieces, a gentle S down the middle lane from team 1's doorway
+# to the target in front of team 0's (point-symmetric, like the arena), the cart's centre
+# at its height above the floor.
+CART_HEIGHT = 0.5
+CART_TRACK = [
+    [[0, CART_HEIGHT, 35.5], [2, CART_HEIGHT, 24], [2, CART_HEIGHT, 12], [0, CART_HEIGHT, 0]],
+    [[0, CART_HEIGHT, 0], [-2, CART_HEIGHT, -12], [-2, CART_HEIGHT, -24], [0, CART_HEIGHT, -35.5]],
+]
+CART_POINTS_PER_PIECE = 38  # about a unit a segment
+CART_CLEARANCE = 4.0  # walkable floor all round the track: heroes can stand at the cart anywhere
+
+
+def bezier(piece, t):
+    u = 1 - t
+    return [u * u * u * piece[0][i] + 3 * u * u * t * piece[1][i] + 3 * u * t * t * piece[2][i] + t * t * t * piece[3][i]
+            for i in range(3)]
+
+
+def track_points(pieces, per_piece):
+    """The track as the follower samples it."""
+    return [bezier(p, k / (per_piece - 1)) for p in pieces for k in range(per_piece)]
+
+
+def cart_track(a):
+    pieces = [{"name": f"Piece{i}", "children": [{"name": f"P{k}", "position": r3(p)} for k, p in enumerate(piece)]}
+              for i, piece in enumerate(CART_TRACK)]
+    follower = {"type": "CoasterfollowerAdv", "fragments": [f"CartTrack/Piece{i}" for i in range(len(CART_TRACK))],
+                "nbPoints": CART_POINTS_PER_PIECE, "seatObject": "BombCart", "startingPositon": 0,
+                "powFactor": 0.0, "loop": False}
+    # With powFactor 0 the cart moves 50 x speedFactor units a second: 1 a second per attacker.
+    cart = {"name": "BombCart", "position": r3(CART_TRACK[0][0]), "components": [
+        {"type": "NetworkView", "viewId": SCENE_VIEW_CART},
+        {"type": "MeshMaterials", "materials": ["BombCart"], "shape": "box", "size": [1.6, 1.0, 2.2]},
+        follower,
+        {"type": "BombCartController", "coasterfollowerAdv": "BombCart", "viewRadius": 6.0,
+         "targetMask": 1 << LAYER_HERO}]}
+    target = CART_TRACK[-1][-1]
+    cam = [0, 9, -24]
+    a.mode_objects += [{"name": "CartTrack", "children": pieces}, cart,
+                       {"name": "BombTarget", "position": r3(target)},
+                       {"name": "CamDeploy", "tag": "MainCamera", "active": False, "position": cam,
+                        "rotation": r3(look_at(cam, target)), "components": [dict(CAMERA)]}]
+    # The compass arrow at the top of the screen turns towards the cart.
+    a.hud_widgets.append(placed({"name": "CartCompass", "components": [
+        rect(60, 90), {"type": "Image", "colour": [0.95, 0.8, 0.2, 0.9]}]}, 960, 960))
+    a.clear_around += [(p, CART_CLEARANCE) for p in track_points(CART_TRACK, CART_POINTS_PER_PIECE)]
 
 
 def impostor():
@@ -885,6 +944,13 @@ def on_top_of_solid(arena, p):
     return False
 
 
+def disc(center, radius):
+    """Floor points on a grid of a cell across a disc."""
+    steps = int(radius / CELL)
+    return [[center[0] + i * CELL, 0.1, center[2] + k * CELL] for i in range(-steps, steps + 1)
+            for k in range(-steps, steps + 1) if (i * i + k * k) * CELL * CELL <= radius * radius]
+
+
 def check(arena):
     problems = []
     open_grid = FloorGrid(arena, gates_closed=False)
@@ -908,6 +974,11 @@ def check(arena):
             if s.name != "Floor" and hi[1] > 0.4 and lo[0] < x1 and hi[0] > x0 and lo[2] < z1 and hi[2] > z0 \
                     and not s.name.startswith(("Wall", "Lintel")):
                 problems.append(f"{s.name} stands in the space kept for the {label}")
+    for p, radius in arena.clear_around:
+        for q in disc(p, radius):
+            if not open_grid.free(q) or not open_grid.reached(from_team1, q):
+                problems.append(f"{q} within {radius} of {r3(p)} is not walkable floor reached from the bases")
+                break
     if arena.gates:
         shut = FloorGrid(arena, gates_closed=True)
         seen = shut.reach(arena.spawns[0][0][0])

@@ -1,9 +1,6 @@
 #include "modes/robots/arena_robot_waves_controller.h"
 
-#include "heroes/character.h"
-#include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
-#include "platform/audio.h"
 
 namespace skirmish {
 
@@ -28,13 +25,7 @@ void ArenaRobotWavesController::DeployToEndGame(float timeWait) {
   if (arena == nullptr) return;
   arena->endGame = true;
   win = false;
-  for (const Ref<GameObject>* cam : {&arena->camFPS, &arena->cams, &arena->camOverview}) {
-    if (GameObject* c = cam->get()) c->setActive(false);
-  }
-  if (GameObject* c = CamDeploy.get()) c->setActive(true);
-  if (Character* hero = arena->playerCharacter.get()) {
-    if (HeroController* control = hero->characterController.get()) control->SwitchTPS();
-  }
+  arena->ShowDeployCamera(CamDeploy.get());
   startRoutine(ExplodeAfter(timeWait));
   EndGame();
 }
@@ -46,9 +37,7 @@ Routine ArenaRobotWavesController::ExplodeAfter(float timeWait) {
   }
   ArenaManager* arena = ArenaManager::instan(world());
   if (arena == nullptr) co_return;
-  if (AudioSource* source = arena->audioSource.get(); source != nullptr && !arena->lose.empty()) {
-    source->playOneShot(arena->lose);
-  }
+  arena->PlayResultCue(false);
   arena->BeginEndGame();
 }
 
@@ -57,9 +46,7 @@ void ArenaRobotWavesController::Win() {
   if (arena == nullptr) return;
   arena->endGame = true;
   win = true;
-  if (AudioSource* source = arena->audioSource.get(); source != nullptr && !arena->victory.empty()) {
-    source->playOneShot(arena->victory);
-  }
+  arena->PlayResultCue(true);
   arena->BeginEndGame();
 }
 

@@ -73,6 +73,11 @@ void NetworkView::setHandler(Component& owner, std::string name, Handler handler
   handlers_[std::move(name)] = Entry{Ref<Component>(owner), std::move(handler)};
 }
 
+bool NetworkView::handles(std::string_view name) const {
+  auto it = handlers_.find(name);
+  return it != handlers_.end() && it->second.owner.alive();
+}
+
 bool NetworkView::dispatch(std::string_view name, std::span<const NetArg> args, const MessageInfo& info) {
   auto it = handlers_.find(name);
   if (it == handlers_.end() || !it->second.owner.alive()) return false;

@@ -101,6 +101,8 @@ class NetworkView final : public Component {
           call<A...>(fn, args, info, std::index_sequence_for<A...>{});
         });
   }
+  // A handler of that name is set and its owner lives.
+  bool handles(std::string_view name) const;
   // Runs the handler of a message (the client calls this on delivery). False: no handler.
   bool dispatch(std::string_view name, std::span<const NetArg> args, const MessageInfo& info);
 

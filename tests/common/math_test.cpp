@@ -55,5 +55,25 @@ TEST(Math, SlerpVectorTurnsAlongTheCircleOrGoesStraight) {
   }
 }
 
+// Even steps of t from end to end, each facing along the curve; a curve that stalls at an
+// end (a control point on its end point) still faces somewhere along the curve there.
+TEST(Math, BezierSamplesRunEndToEndFacingAlongTheCurve) {
+  std::vector<Vec3> positions{{9, 9, 9}};
+  std::vector<Quat> rotations{kIdentityRotation};
+  sampleBezier({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, 4, positions, rotations);
+  ASSERT_EQ(positions.size(), 5u) << "appended after what was there";
+  ASSERT_EQ(rotations.size(), 5u);
+  for (int i = 0; i < 4; ++i) {
+    expectNear(positions[static_cast<std::size_t>(i) + 1], {0, 0, static_cast<float>(i)});
+    expectNear(rotations[static_cast<std::size_t>(i) + 1] * kForward, kForward);
+  }
+
+  positions.clear();
+  rotations.clear();
+  sampleBezier({{0, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 0, 0}}, 3, positions, rotations);
+  expectNear(positions[1], {2, 0, 0});
+  for (const Quat& q : rotations) expectNear(q * kForward, kRight);
+}
+
 }  // namespace
 }  // namespace skirmish

@@ -1,0 +1,23 @@
+#include "modes/payload/payload_room_callbacks.h"
+
+#include "modes/payload/arena_payload_manager.h"
+#include "modes/payload/track_follower.h"
+
+namespace skirmish {
+
+void PayloadRoomCallbacks::onEnable() {
+  if (RealtimeClient* net = world().system<RealtimeClient>()) net->addListener(*this);
+}
+
+void PayloadRoomCallbacks::onDisable() {
+  if (RealtimeClient* net = world().system<RealtimeClient>()) net->removeListener(*this);
+}
+
+void PayloadRoomCallbacks::onMasterClientSwitched(const NetPlayer& newMaster) {
+  const RealtimeClient* net = world().system<RealtimeClient>();
+  if (net == nullptr || newMaster.actor != net->localActor()) return;
+  const ArenaPayloadManager* payload = ArenaPayloadManager::instan(world());
+  if (TrackFollower* track = payload != nullptr ? payload->coasterfollowerAdv.get() : nullptr) track->SetNew();
+}
+
+}  // namespace skirmish
