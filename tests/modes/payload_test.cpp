@@ -118,6 +118,13 @@ TEST_F(Payload, TheScanPushesWithUpToThreeAttackersAndNoneNearAlive) {
   EXPECT_FLOAT_EQ(track(0).speedFactor, 0.02f);
   EXPECT_EQ(cartController(0).blueTeam.size(), 1u);
 
+  // Once the clock has ended the match, nobody pushes the cart any more.
+  gather({blue[0]});
+  arena(match.world(0)).endGame = true;
+  cartController(0).Scan();
+  EXPECT_FLOAT_EQ(track(0).speedFactor, 0.0f) << "after the time-out";
+  arena(match.world(0)).endGame = false;
+
   // Only the master scans.
   track(1).speedFactor = 0.0f;
   cartController(1).Scan();
@@ -143,6 +150,10 @@ TEST_F(Payload, TheOtherClientsCartFollowsTheMastersAndNeverMovesByItself) {
 }
 
 TEST_F(Payload, ADeployEndsTheMatchEverywhereFiveSecondsLaterAndOnlyTheMastersCounts) {
+  const Vec3 target = payload(0).targetBomb->transform().position();
+  payload(0).bomb->transform().setPosition(target + Vec3(0.0f, 0.0f, 9.0f));
+  match.sim().runFor(1.0);
+  EXPECT_FALSE(payload(0).deployed) << "no deploy before the battle";
   startBattle();
   // A deploy from a client that is not the master changes nothing.
   ArenaMessages::instance(match.world(1))->SendDeployPayload();
@@ -151,7 +162,6 @@ TEST_F(Payload, ADeployEndsTheMatchEverywhereFiveSecondsLaterAndOnlyTheMastersCo
   EXPECT_FALSE(arena(match.world(0)).endGame);
 
   // The master's cart near the target: it deploys, and tells the other client.
-  const Vec3 target = payload(0).targetBomb->transform().position();
   payload(0).bomb->transform().setPosition(target + Vec3(0.0f, 0.0f, 9.0f));
   track(0).SetNew();
   ASSERT_TRUE(match.sim().runUntil([&] { return payload(0).deployed && payload(1).deployed; }, 2.0));
@@ -190,6 +200,15 @@ TEST_F(Payload, WithoutADeployTheDefendersWinByTime) {
   EXPECT_EQ(cueCount(match.world(1), "Victory"), 1);
   EXPECT_EQ(cueCount(match.world(0), "Lose"), 1);
   EXPECT_TRUE(payload(1).decision().by.empty());
+
+  // A deploy after the end changes nothing, here or on the other client.
+  payload(0).Deploy();
+  ArenaMessages::instance(match.world(0))->SendDeployPayload();
+  match.sim().runFor(0.5);
+  for (int w = 0; w < 2; ++w) {
+    EXPECT_FALSE(payload(w).deployed) << "world " << w;
+    EXPECT_EQ(payload(w).teamWin, kTeamRed);
+  }
 }
 
 }  // namespace
