@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -265,6 +267,8 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   SimulationOptions so;
   so.clients = o.clients;
   so.hub.latencySeconds = o.latencyMs / 1000.0;
+  // Standard output carries the report alone: the room core's warnings go with the worlds' log.
+  so.hub.log = std::make_shared<spdlog::logger>("rooms", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
   auto registry = clientRegistry();
   so.worldOptions = [&](int i) {
     WorldOptions w;

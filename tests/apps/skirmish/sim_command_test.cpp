@@ -49,11 +49,33 @@ TEST_P(SimReport, EveryClientStartsAfterTheCountdownAndPlaysTheMatchTime) {
     EXPECT_NEAR(w["ended_at"].get<double>() - started, 15.0, 1.0 + 1e-6);
     EXPECT_EQ(w["result"], resultByScores(w));
     EXPECT_GE(w["coins"].get<int>(), 50);
+    EXPECT_EQ(w["ended_by"], "time");
+    EXPECT_NEAR(w["decided_at"].get<double>(), w["ended_at"].get<double>(), 0.05);
+    EXPECT_TRUE(w["mode_state"].is_null()) << "team fight has no state of its own";
   }
   EXPECT_EQ(masters, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, SimReport, ::testing::Values(1, 4));
+
+// Alone, with no bots, the human's cart never moves: the defenders win by time.
+TEST(SimCommand, APayloadMatchWithoutBotsEndsByTimeWithTheCartAtItsStart) {
+  SimOptions o;
+  o.mode = 3;
+  o.noBots = true;
+  o.matchTime = 10;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  const auto& w = r["worlds"][0];
+  EXPECT_EQ(w["roster"].size(), 1u) << "no bots";
+  EXPECT_EQ(w["ended_by"], "time");
+  EXPECT_EQ(w["mode_state"]["team_win"], 0);
+  EXPECT_TRUE(w["mode_state"]["deployed_at"].is_null());
+  EXPECT_EQ(w["mode_state"]["cart_progress"], 0.0);
+  EXPECT_EQ(w["result"], w["team"] == 0 ? "Victory" : "Defeated");
+}
 
 TEST(SimCommand, TimingsNameEveryPhaseForEveryWorld) {
   SimOptions o;
