@@ -24,7 +24,10 @@ void ArenaPayloadManager::configure(ConfigReader& config) {
   const GameObject* target = targetBomb.get();
   if (track == nullptr || target == nullptr) return;
   if (track->pointCount() == 0) {
-    config.fail("coasterfollowerAdv", "has no track yet: the cart goes before the match in the file");
+    // Without pieces it has not read its settings yet; with them its own check failed.
+    if (track->fragments.empty()) {
+      config.fail("coasterfollowerAdv", "has no track yet: the cart goes before the match in the file");
+    }
   } else if (track->distanceBeforeEnd(target->transform().position()) > kDeployDistance) {
     config.fail("targetBomb", "is over 10 units from the track before its end: the cart could never deploy");
   }

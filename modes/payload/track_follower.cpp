@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace skirmish {
@@ -69,7 +70,9 @@ Status TrackFollower::setTrack(std::span<const CubicBezier> pieces) {
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!(points[i].y < maxHeight)) {
-      return Status::failure("point " + std::to_string(i) + " is not below maxHeight " + std::to_string(maxHeight));
+      std::ostringstream problem;
+      problem << "point " << i << " (height " << points[i].y << ") is not below maxHeight " << maxHeight;
+      return Status::failure(problem.str());
     }
   }
   positions = std::move(points);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "apps/skirmish/client_setup.h"
 #include "heroes/health_controller.h"
 #include "match/arena_messages.h"
 #include "match/hud.h"
@@ -208,6 +212,51 @@ TEST_F(Payload, WithoutADeployTheDefendersWinByTime) {
   for (int w = 0; w < 2; ++w) {
     EXPECT_FALSE(payload(w).deployed) << "world " << w;
     EXPECT_EQ(payload(w).teamWin, kTeamRed);
+  }
+}
+
+// A cart on a straight track from z 20 to z -20 and its target, as an arena lays them out.
+Json cartLayout() {
+  return Json::parse(R"({"name": "Arena", "children": [
+    {"name": "CartTrack", "children": [{"name": "Piece0", "children": [
+      {"name": "P0", "position": [0, 0.5, 20]}, {"name": "P1", "position": [0, 0.5, 7]},
+      {"name": "P2", "position": [0, 0.5, -7]}, {"name": "P3", "position": [0, 0.5, -20]}]}]},
+    {"name": "BombCart", "components": [
+      {"type": "CoasterfollowerAdv", "fragments": ["CartTrack/Piece0"], "nbPoints": 10, "loop": false},
+      {"type": "BombCartController", "coasterfollowerAdv": "BombCart"}]},
+    {"name": "BombTarget", "position": [0, 0.5, -20]},
+    {"name": "Match", "components": [{"type": "ArenaPayloadManager", "coasterfollowerAdv": "BombCart",
+                                      "bomb": "BombCart", "targetBomb": "BombTarget"}]}]})");
+}
+
+TEST(PayloadLayout, ATrackTheCartCouldNotRideOrDeployOnFailsTheLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> edit;
+    bool loads;
+  };
+  const std::vector<Case> cases{
+      {"as laid out", [](Json&) {}, true},
+      {"a target out of reach",
+       [](Json& j) {
+         j["children"][2]["position"] = {30, 0.5, -20};
+       },
+       false},
+      {"a piece of three points", [](Json& j) { j["children"][0]["children"][0]["children"].erase(3); }, false},
+      {"a point above maxHeight", [](Json& j) { j["children"][0]["children"][0]["children"][1]["position"][1] = 80; },
+       false},
+      {"a start on the last point", [](Json& j) { j["children"][1]["components"][0]["startingPositon"] = 9; }, false},
+      {"the match before the cart", [](Json& j) { std::swap(j["children"][1], j["children"][3]); }, false},
+  };
+  for (const Case& c : cases) {
+    WorldOptions options;
+    options.name = "layout";
+    auto world = makeOfflineWorld(std::move(options));
+    Json layout = cartLayout();
+    c.edit(layout);
+    const GameObject* built = world->instantiate(
+        TemplateRef("Test/Payload", std::make_shared<const Json>(std::move(layout))), Vec3(0.0f), kIdentityRotation);
+    EXPECT_EQ(built != nullptr, c.loads) << c.what;
   }
 }
 
