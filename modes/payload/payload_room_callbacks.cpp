@@ -14,8 +14,9 @@ void PayloadRoomCallbacks::onDisable() {
 }
 
 void PayloadRoomCallbacks::onMasterClientSwitched(const NetPlayer& newMaster) {
-  const RealtimeClient* net = world().system<RealtimeClient>();
-  if (net == nullptr || newMaster.actor != net->localActor()) return;
+  // Read from the event, not the client: the arena's own callback may have left the room
+  // by now.
+  if (!newMaster.isLocal) return;
   const ArenaPayloadManager* payload = ArenaPayloadManager::instan(world());
   if (TrackFollower* track = payload != nullptr ? payload->coasterfollowerAdv.get() : nullptr) track->SetNew();
 }

@@ -151,6 +151,14 @@ TEST_F(Payload, TheOtherClientsCartFollowsTheMastersAndNeverMovesByItself) {
   EXPECT_GT(glm::distance(cartAt(0), start), 2.0f) << "the master's cart moved";
   EXPECT_EQ(track(1).index(), 0) << "the other client's follower never stepped";
   EXPECT_NEAR(track(0).progress(), track(1).placeOf(cartAt(1)).progress, 0.02f);
+
+  // The master leaves: the new master takes the cart over from the point nearest to it
+  // (and, as every client at a master switch, then leaves the match itself).
+  const Vec3 stood = cartAt(1);
+  match.sim().client(0).leaveRoom();
+  ASSERT_TRUE(match.sim().runUntil([&] { return track(1).canMove; }, 5.0));
+  EXPECT_GT(track(1).index(), 0);
+  EXPECT_LT(glm::distance(cartAt(1), stood), 1.5f) << "no jump back to the start";
 }
 
 TEST_F(Payload, ADeployEndsTheMatchEverywhereFiveSecondsLaterAndOnlyTheMastersCounts) {
