@@ -173,6 +173,8 @@ TEST_F(Payload, ADeployEndsTheMatchEverywhereFiveSecondsLaterAndOnlyTheMastersCo
   EXPECT_FALSE(payload(0).deployed);
   EXPECT_FALSE(arena(match.world(0)).endGame);
 
+  // The defending player's hero is gone: his cue and board go by his side.
+  match.world(1).destroy(heroOf(match.world(1), 1)->gameObject());
   // The master's cart near the target: it deploys, and tells the other client.
   payload(0).bomb->transform().setPosition(target + Vec3(0.0f, 0.0f, 9.0f));
   track(0).SetNew();
@@ -181,7 +183,8 @@ TEST_F(Payload, ADeployEndsTheMatchEverywhereFiveSecondsLaterAndOnlyTheMastersCo
     EXPECT_EQ(payload(w).teamWin, kTeamBlue) << "world " << w;
     EXPECT_TRUE(arena(match.world(w)).endGame) << "the clock stops at once";
     EXPECT_TRUE(payload(w).camDeploy->activeSelf());
-    EXPECT_FALSE(arena(match.world(w)).camFPS->activeSelf());
+    const GameObject* fps = arena(match.world(w)).camFPS.get();  // gone with world 1's hero
+    EXPECT_TRUE(fps == nullptr || !fps->activeSelf());
     EXPECT_LT(arena(match.world(w)).endedAt(), 0.0) << "the results wait for the explosion";
   }
   const double deployedAt = payload(0).decision().at;

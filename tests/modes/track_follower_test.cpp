@@ -86,6 +86,15 @@ TEST_F(Follower, AStillSeatOnARepeatedJointStaysFiniteAndMovesOnWhenPushed) {
   steps(f, 10);
   EXPECT_TRUE(finite(f.transform().position()));
   EXPECT_GT(f.transform().position().z, 2.5f) << "stepped over the empty segments";
+
+  // Above maxHeight (lowered after the load) a fractional power has no real value.
+  TrackFollower& high = make(false);
+  high.maxHeight = -1.0f;
+  high.powFactor = 0.5f;
+  high.speedFactor = 0.25f;
+  steps(high, 10);
+  EXPECT_TRUE(finite(high.transform().position()));
+  EXPECT_TRUE(std::isfinite(high.progress()));
 }
 
 TEST_F(Follower, AtTheEndATrackThatDoesNotLoopHoldsAndOneThatLoopsStartsOver) {
