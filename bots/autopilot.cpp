@@ -9,6 +9,7 @@
 #include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
 #include "match/hud.h"
+#include "match/mode_hooks.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 
@@ -154,13 +155,18 @@ void Autopilot::see(const Character& hero, const CharacterMovement& movement, do
   }
 }
 
-// The target while in view, where it was last seen for a while, else a patrol point.
+// The target while in view, where it was last seen for a while, else the mode's place
+// for its side, else a patrol point.
 Vec3 Autopilot::goal(const Character& hero, double now) {
   const Vec3 at = hero.transform().position();
   if (const HealthController* t = target_.get()) return t->transform().position();
   if (now - lastSeenAt_ < settings_.chaseSeconds) {
     if (groundDistance(at, lastSeen_) > settings_.waypointReached) return lastSeen_;
     lastSeenAt_ = kNever;
+  }
+  if (const ModeHooks* rules = ModeHooks::of(world_)) {
+    const ModeHooks::Objective place = rules->objective(hero.team);
+    if (place.any()) return groundDistance(at, place.at) > place.radius ? place.at : at;
   }
   const bool reached = hasWaypoint_ && groundDistance(at, waypoint_) < settings_.waypointReached;
   if (!hasWaypoint_ || reached || now >= waypointUntil_) {

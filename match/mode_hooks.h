@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/math.h"
 #include "common/types.h"
 #include "platform/engine.h"
 
@@ -43,6 +44,14 @@ class ModeHooks : public Component {
   // This client's own hero was spawned and given its side.
   virtual void localHeroSpawned(Character& /*hero*/) {}
   virtual Decision decision() const { return {}; }
+  // Where the mode wants a player of a side while no enemy is in sight (payload: at the
+  // cart), and how near counts as there.
+  struct Objective {
+    Vec3 at{0.0f};
+    float radius = -1.0f;  // below 0: no such place
+    bool any() const { return radius >= 0.0f; }
+  };
+  virtual Objective objective(Team /*team*/) const { return {}; }
   // The mode's state for a match report (`skirmish sim`); null when it has none.
   virtual nlohmann::json reportState() const;
 };

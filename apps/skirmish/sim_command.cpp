@@ -86,9 +86,11 @@ Status addBackend(World& world, const SimOptions& o) {
   return o.backend.url.empty() ? Status::success() : addHttpBackend(world, o.backend);
 }
 
+// The match's end on this client: its results show (a deploy stops the match first, and
+// ends it seconds later).
 bool ended(World& world) {
   const ArenaManager* arena = ArenaManager::instan(world);
-  return arena != nullptr && arena->endGame;
+  return arena != nullptr && arena->endedAt() >= 0.0;
 }
 
 // The go-home button shows: the match ended, or it was left (the master or the server went).

@@ -137,6 +137,12 @@ ModeHooks::Decision ArenaPayloadManager::decision() const {
   return {"deploy", deployedAt_};
 }
 
+ModeHooks::Objective ArenaPayloadManager::objective(Team /*team*/) const {
+  const GameObject* cart = bomb.get();
+  if (cart == nullptr) return {};
+  return {cart->transform().position(), kStandAtCart};
+}
+
 nlohmann::json ArenaPayloadManager::reportState() const {
   // Read from the cart's pose, which every client has (only the master's follower moves it).
   const TrackFollower* track = coasterfollowerAdv.get();

@@ -22,6 +22,8 @@ class ArenaPayloadManager : public ModeHooks {
   static constexpr float kDeploySeconds = 5.0f;
   // The cart rolls on slowly while the deploy shows.
   static constexpr float kDeployingSpeed = 0.05f;
+  // Near enough to the cart to count in its scan, with room for the cart to roll on.
+  static constexpr float kStandAtCart = 3.0f;
 
   static ArenaPayloadManager* instan(World& world) { return world.singleton<ArenaPayloadManager>(); }
 
@@ -44,6 +46,8 @@ class ArenaPayloadManager : public ModeHooks {
   // Team 1 wins by the deploy, team 0 by time.
   std::string boardResult(Team localTeam) const override { return localTeam == teamWin ? "Victory" : "Defeated"; }
   Decision decision() const override;
+  // Attackers and defenders alike stand at the cart.
+  Objective objective(Team team) const override;
   nlohmann::json reportState() const override;
 
   // --- scene settings and state

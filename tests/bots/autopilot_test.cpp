@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "bots/autopilot.h"
@@ -7,6 +8,7 @@
 #include "heroes/character_movement.h"
 #include "heroes/health_controller.h"
 #include "heroes/hero_controller.h"
+#include "match/mode_hooks.h"
 #include "platform/realtime.h"
 #include "tests/match/match_fixture.h"
 
@@ -40,7 +42,8 @@ class PressLog final : public WorldSystem {
 
 // The offline quick battle with the human on the autopilot or left idle.
 struct PilotedMatch {
-  PilotedMatch(bool piloted, std::uint64_t seed, int matchTime = 120) {
+  PilotedMatch(bool piloted, std::uint64_t seed, int matchTime = 120, GameMode mode = GameMode::TeamFight,
+               bool bots = true) {
     WorldOptions options;
     options.name = "client0";
     options.seed = seed;
@@ -50,8 +53,8 @@ struct PilotedMatch {
     if (piloted) pilot = &addAutopilot(*world);
     log = &world->addSystem(std::make_unique<PressLog>(*world));
     addClientSystems(*world);
-    test::prepareMatch(*world, {1}, 0, matchTime);
-    EXPECT_TRUE(world->loadSceneNow(arenaSceneIndex(GameMode::TeamFight)));
+    test::prepareMatch(*world, {1}, static_cast<int>(mode), matchTime).autoMatching = bots;
+    EXPECT_TRUE(world->loadSceneNow(arenaSceneIndex(mode)));
     EXPECT_TRUE(world->runUntil([&] { return arena(*world).startedGame; }, 45.0));
   }
   Character& hero() const { return *arena(*world).playerCharacter; }
@@ -93,6 +96,29 @@ TEST(Autopilot, WalksToAnEnemyAimsAndHits) {
   EXPECT_GT(walked, 5.0f);
   ASSERT_GT(firing, 0);
   EXPECT_GE(onTarget, firing * 8 / 10) << "fired off target " << firing - onTarget << " of " << firing << " frames";
+}
+
+// In payload either side goes to the cart and stands there; with nobody to stop him, an
+// attacker alone pushes it.
+TEST(Autopilot, InPayloadEitherSideStandsAtTheCart) {
+  std::set<Team> sides;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    PilotedMatch m(true, seed, 120, GameMode::Payload, false);
+    const ModeHooks& rules = *ModeHooks::of(*m.world);
+    m.world->runFor(20.0);
+    const Character& hero = m.hero();
+    const ModeHooks::Objective cart = rules.objective(hero.team);
+    ASSERT_TRUE(cart.any());
+    EXPECT_LE(groundDistance(hero.transform().position(), cart.at), cart.radius + 1.0f) << "seed " << seed;
+    const float progress = rules.reportState()["cart_progress"];
+    if (hero.team == kTeamBlue) {
+      EXPECT_GT(progress, 0.05f) << "seed " << seed;
+    } else {
+      EXPECT_EQ(progress, 0.0f) << "seed " << seed;
+    }
+    sides.insert(hero.team);
+  }
+  EXPECT_EQ(sides.size(), 2u) << "both sides played";
 }
 
 // Every press lands on a control shown on top; a fire button hidden or covered by another

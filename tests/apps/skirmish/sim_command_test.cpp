@@ -58,11 +58,33 @@ TEST_P(SimReport, EveryClientStartsAfterTheCountdownAndPlaysTheMatchTime) {
 
 INSTANTIATE_TEST_SUITE_P(Clients, SimReport, ::testing::Values(1, 4));
 
-// Alone, with no bots, the human's cart never moves: the defenders win by time.
+// Alone, an attacker on the autopilot pushes the cart home; the report is of the end the
+// results show, 5 s after the deploy.
+TEST(SimCommand, APayloadAttackerAloneDeploysAndTheMatchEndsFiveSecondsLater) {
+  SimOptions o;
+  o.mode = 3;
+  o.noBots = true;
+  o.seed = 1;  // plays for team 1
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  const auto& w = r["worlds"][0];
+  ASSERT_EQ(w["team"], 1);
+  EXPECT_EQ(w["ended_by"], "deploy");
+  EXPECT_EQ(w["result"], "Victory");
+  EXPECT_NEAR(w["ended_at"].get<double>() - w["decided_at"].get<double>(), 5.0, 0.1);
+  EXPECT_EQ(w["mode_state"]["team_win"], 1);
+  EXPECT_EQ(w["mode_state"]["deployed_at"], w["decided_at"]);
+  EXPECT_GT(w["mode_state"]["cart_progress"].get<double>(), 0.8);
+}
+
+// Alone, with no bots and the human idle, the cart never moves: the defenders win by time.
 TEST(SimCommand, APayloadMatchWithoutBotsEndsByTimeWithTheCartAtItsStart) {
   SimOptions o;
   o.mode = 3;
   o.noBots = true;
+  o.idleHumans = true;
   o.matchTime = 10;
   o.json = true;
   int status = -1;
