@@ -59,6 +59,7 @@ class TrackFollower : public Component {
   float progress() const;
   // The seat reached the last point of a track that does not loop.
   bool held() const { return held_; }
+  // The pose this follower last gave the seat (a seat moved by others may stand elsewhere).
   Vec3 position() const { return position_; }
   Quat rotation() const { return rotation_; }
   // Where `point` lies along the track, for a client that only sees the seat's pose: the
