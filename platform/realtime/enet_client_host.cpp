@@ -1,5 +1,7 @@
 #include "platform/realtime/enet_client_host.h"
 
+#include <algorithm>
+
 #include "platform/realtime/enet_transport.h"
 
 namespace skirmish {
@@ -10,6 +12,8 @@ Result<std::shared_ptr<EnetClientHost>> EnetClientHost::create(std::size_t maxLi
   if (host == nullptr) return Result<std::shared_ptr<EnetClientHost>>::failure("cannot open a network socket");
   // Nothing a room server sends is larger; ENet's default would assemble 32 MiB.
   host->maximumPacketSize = kMaxBundleBytes;
+  // A host shared by many links takes a burst of their bundles at once.
+  if (maxLinks > 1) (void)setSocketBuffers(*host, static_cast<int>(std::min<std::size_t>(maxLinks, 128) * 32768));
   return std::shared_ptr<EnetClientHost>(new EnetClientHost(host));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/realtime/enet_library.h"
 
+#include <sys/socket.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
@@ -102,6 +104,16 @@ bool forEachInBundle(std::span<const std::uint8_t> bundle,
     each(event);
   }
   return true;
+}
+
+int setSocketBuffers(ENetHost& host, int bytes) {
+  (void)enet_socket_set_option(host.socket, ENET_SOCKOPT_RCVBUF, bytes);
+  (void)enet_socket_set_option(host.socket, ENET_SOCKOPT_SNDBUF, bytes);
+  // ENet reads back only the socket's error: ask the socket itself.
+  int granted = 0;
+  socklen_t size = sizeof granted;
+  if (getsockopt(host.socket, SOL_SOCKET, SO_RCVBUF, &granted, &size) != 0) return 0;
+  return granted / 2;  // Linux reports twice what it grants, the rest being its bookkeeping
 }
 
 int regionIndex(std::string_view code) {

@@ -57,6 +57,11 @@ bool appendToBundle(std::vector<std::uint8_t>& bundle, std::span<const std::uint
 bool forEachInBundle(std::span<const std::uint8_t> bundle,
                      const std::function<void(std::span<const std::uint8_t> event)>& each);
 
+// Asks for socket buffers of `bytes` each way (ENet's 256 KiB drop datagrams when a burst
+// from hundreds of peers meets a busy reader). Returns the receive buffer the kernel
+// granted, which it caps at net.core.rmem_max; 0 when it cannot be read.
+int setSocketBuffers(ENetHost& host, int bytes);
+
 // The connect's 32-bit data: the region's index in kRegionCodes; -1 when `code` is none.
 int regionIndex(std::string_view code);
 

@@ -19,6 +19,10 @@ Result<std::unique_ptr<RoomServer>> RoomServer::start(const RoomServerSettings& 
   host->duplicatePeers = static_cast<std::size_t>(settings.peersPerAddress);
   // ENet then drops a larger request before assembling it (its default would be 32 MiB).
   host->maximumPacketSize = WireLimits::kMaxRequestBytes;
+  if (const int granted = setSocketBuffers(*host, settings.socketBufferBytes); granted < settings.socketBufferBytes) {
+    log->warn("the kernel granted a socket buffer of {} bytes, not {}: bursts may be dropped (net.core.rmem_max)",
+              granted, settings.socketBufferBytes);
+  }
   return std::unique_ptr<RoomServer>(new RoomServer(settings, std::move(log), host));
 }
 

@@ -25,6 +25,9 @@ struct RoomServerSettings {
   int peers = 4095;           // links at once (ENet's most)
   int peerTimeoutMs = 10000;  // silence after which a peer counts as gone
   int peersPerAddress = 64;   // links from one IP address (players behind one NAT)
+  // The socket's receive and send buffers: a frame's datagrams from every peer must fit
+  // while a step runs (a thousand peers overflowed ENet's 256 KiB).
+  int socketBufferBytes = 4 << 20;
   double countersIntervalSeconds = 10.0;
   // A room directory shared with other servers: "HOST:PORT" of a Redis server (empty:
   // none), the address clients reach this server at (empty: the one bound), and the time

@@ -59,6 +59,7 @@ TEST(RoomServerSettingsTest, BadSettingsAreRefusedByName) {
       {"{}", {"--regions", "eu,mars"}, "mars"},
       {"{}", {"--log-level", "loud"}, "--log-level"},
       {"{}", {"--peers", "5000"}, "--peers"},
+      {"{}", {"--socket-buffer-bytes", "1000"}, "--socket-buffer-bytes"},
       {"{}", {"--messages-per-second", "0"}, "--messages-per-second"},
   };
   for (const Case& c : cases) {
