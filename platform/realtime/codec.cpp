@@ -65,19 +65,24 @@ void writeArg(Encoder& e, const NetArg& arg) {
       arg);
 }
 
-NetArg readArg(ByteReader& r) {
+// Fills `into` in place: a variant built aside and copied in stalls on its own stores.
+void readArg(ByteReader& r, NetArg& into) {
   switch (static_cast<NetType>(r.u8())) {
     case NetType::Int:
-      return r.i32();
+      into.emplace<std::int32_t>(r.i32());
+      return;
     case NetType::Float:
-      return r.f32();
+      into.emplace<float>(r.f32());
+      return;
     case NetType::Bool:
-      return r.boolean();
+      into.emplace<bool>(r.boolean());
+      return;
     case NetType::String:
-      return r.str(L::kMaxStringBytes, "a string value");
+      into.emplace<std::string_view>(r.str(L::kMaxStringBytes, "a string value"));
+      return;
   }
   r.fail("unknown value type");
-  return std::int32_t{0};
+  into.emplace<std::int32_t>(0);
 }
 
 void writeArgs(Encoder& e, const std::vector<NetArg>& args) {
@@ -86,9 +91,8 @@ void writeArgs(Encoder& e, const std::vector<NetArg>& args) {
 }
 
 void readArgs(ByteReader& r, std::vector<NetArg>& out) {
-  out.clear();
-  const std::size_t n = r.count(L::kMaxArgs, 2, "the argument list");
-  for (std::size_t i = 0; i < n && r.ok(); ++i) out.push_back(readArg(r));
+  out.resize(r.count(L::kMaxArgs, 2, "the argument list"));
+  for (NetArg& arg : out) readArg(r, arg);
 }
 
 void writeProps(Encoder& e, const std::vector<PropertyEntry>& props) {
@@ -104,11 +108,10 @@ void readProps(ByteReader& r, std::vector<PropertyEntry>& out) {
   out.clear();
   const std::size_t n = r.count(L::kMaxProperties, 4, "the property list");
   for (std::size_t i = 0; i < n && r.ok(); ++i) {
-    PropertyEntry p;
+    PropertyEntry& p = out.emplace_back();
     p.key = r.str(L::kMaxNameBytes, "a property key");
     if (r.ok() && p.key.empty()) r.fail("a property key is empty");
-    p.value = readArg(r);
-    out.push_back(p);
+    readArg(r, p.value);
   }
 }
 

@@ -7,29 +7,27 @@
 
 namespace skirmish {
 
-struct Hub::Link {
-  LinkId id = 0;
-  double latency = 0.0;
+// What a delivery and a poll touch comes first, in one cache line.
+struct alignas(64) Hub::Link {
   bool open = false;
-  bool transportAlive = true;
+  ActorNumber actor = kNoActor;  // learnt from the events it carries, for the drop filter
+  double latency = 0.0;
+  double lastDownDue = 0.0;
+  BroadcastQueues::Queue down;
+  std::uint64_t downCleared = 0;  // counts clears, so a poll sees its handler clear the queue
+  LinkId id = 0;
   RoomService* service = nullptr;
   PacketQueue up;  // empty packet: the client closed the link
-  PacketQueue down;
   double lastUpDue = 0.0;
-  double lastDownDue = 0.0;
-  ActorNumber actor = kNoActor;  // learnt from the events it carries, for the drop filter
 };
 
 class Hub::Transport final : public ClientTransport {
  public:
   Transport(Hub& hub, LinkId link) : hub_(hub), link_(link) {}
-  ~Transport() override {
-    close();
-    hub_.links_[link_]->transportAlive = false;
-  }
+  ~Transport() override { close(); }
   Status open(std::string_view region) override { return hub_.openLink(link_, region); }
   void close() override { hub_.closeLink(link_); }
-  bool isOpen() const override { return hub_.links_[link_]->open; }
+  bool isOpen() const override { return hub_.links_[link_].open; }
   std::string bestRegion() const override { return hub_.options_.bestRegion; }
   void send(std::span<const std::uint8_t> request) override {
     if (request.empty() || !isOpen()) return;
@@ -46,14 +44,15 @@ Hub::Hub(HubOptions options) : options_(std::move(options)) {}
 Hub::~Hub() = default;
 
 std::unique_ptr<ClientTransport> Hub::makeTransport() {
-  auto link = std::make_unique<Link>();
-  link->id = static_cast<LinkId>(links_.size());
-  link->latency = options_.latencySeconds;
-  links_.push_back(std::move(link));
-  return std::make_unique<Transport>(*this, links_.back()->id);
+  Link& link = links_.emplace_back();
+  link.id = static_cast<LinkId>(links_.size() - 1);
+  link.latency = options_.latencySeconds;
+  return std::make_unique<Transport>(*this, link.id);
 }
 
-void Hub::setLatency(LinkId link, double oneWaySeconds) { links_.at(link)->latency = std::max(0.0, oneWaySeconds); }
+LinkId Hub::lastLink() const { return static_cast<LinkId>(links_.size() - 1); }
+
+void Hub::setLatency(LinkId link, double oneWaySeconds) { links_.at(link).latency = std::max(0.0, oneWaySeconds); }
 
 RoomService& Hub::service(std::string_view region) {
   auto it = services_.find(region);
@@ -66,7 +65,7 @@ RoomService& Hub::service(std::string_view region) {
 }
 
 Status Hub::openLink(LinkId id, std::string_view region) {
-  Link& link = *links_[id];
+  Link& link = links_[id];
   if (link.open) return Status::failure("the link is open already");
   if (!isRegionCode(region)) {
     std::string problem(region);  // built in steps: g++ 12 misreads "'" + string at -O3
@@ -76,33 +75,33 @@ Status Hub::openLink(LinkId id, std::string_view region) {
   link.open = true;
   link.service = &service(region);
   link.up.clear();
-  link.down.clear();
+  clearDown(link);
   link.actor = kNoActor;
   link.service->open(id + 1, now_);
   return Status::success();
 }
 
 void Hub::closeLink(LinkId id) {
-  Link& link = *links_[id];
+  Link& link = links_[id];
   if (!link.open) return;
   link.open = false;
-  link.down.clear();
+  clearDown(link);
   // The close travels behind what was sent before it.
   sendUp(id, {});
 }
 
 void Hub::breakLink(LinkId id) {
-  Link& link = *links_.at(id);
+  Link& link = links_.at(id);
   if (!link.open) return;
   link.open = false;
-  link.down.clear();
+  clearDown(link);
   link.up.clear();
   link.service->close(id + 1, now_);
   link.service = nullptr;
 }
 
 void Hub::sendUp(LinkId id, std::span<const std::uint8_t> bytes) {
-  Link& link = *links_[id];
+  Link& link = links_[id];
   const double at = std::max(now_ + link.latency, link.lastUpDue);
   link.lastUpDue = at;
   link.up.push(bytes, at);
@@ -136,10 +135,11 @@ bool Hub::nextDue(Due& out) {
 }
 
 void Hub::advance(double seconds) {
+  down_.reclaim();  // what the clients polled since the last step
   now_ += std::max(0.0, seconds);
   Due d{};
   while (nextDue(d)) {
-    Link& link = *links_[d.link];
+    Link& link = links_[d.link];
     if (link.up.empty() || link.service == nullptr) continue;  // a broken link lost it
     handlingAt_ = d.at;
     const auto packet = link.up.front();
@@ -156,36 +156,57 @@ void Hub::advance(double seconds) {
   for (auto& [region, service] : services_) service->expire(now_);
 }
 
-void Hub::deliver(ConnectionId to, std::span<const std::uint8_t> event) {
-  Link& link = *links_[to - 1];
-  if (!link.open) return;
+void Hub::deliver(ConnectionId to, std::span<const std::uint8_t> event) { broadcast({&to, 1}, event); }
+
+void Hub::broadcast(std::span<const ConnectionId> to, std::span<const std::uint8_t> event) {
   EventType type;
-  if (peekEventType(event, type)) {
-    if (type == EventType::JoinedRoom && decodeEvent(event, peek_)) link.actor = peek_.actor;
-    if (type == EventType::LeftRoom) link.actor = kNoActor;
-    if (type == EventType::Rpc && dropFilter_ && dropped(link, event)) return;
+  const bool typed = peekEventType(event, type);
+  const bool filtered = typed && type == EventType::Rpc && dropFilter_ && decodeEvent(event, peek_);
+  BroadcastQueues::PacketId packet = 0;
+  bool stored = false;
+  for (ConnectionId id : to) {
+    Link& link = links_[id - 1];
+    if (!link.open) continue;
+    if (typed) learnActor(link, type, event);
+    if (filtered && dropped(link)) continue;
+    if (!stored) {
+      packet = down_.store(event);
+      stored = true;
+    }
+    const double at = std::max(handlingAt_ + link.latency, link.lastDownDue);
+    link.lastDownDue = at;
+    down_.push(link.down, packet, at);
+    ++delivered_;
   }
-  const double at = std::max(handlingAt_ + link.latency, link.lastDownDue);
-  link.lastDownDue = at;
-  link.down.push(event, at);
-  ++delivered_;
 }
 
-bool Hub::dropped(const Link& link, std::span<const std::uint8_t> event) {
-  if (!decodeEvent(event, peek_)) return false;
+void Hub::learnActor(Link& link, EventType type, std::span<const std::uint8_t> event) {
+  if (type == EventType::JoinedRoom && decodeEvent(event, peek_)) link.actor = peek_.actor;
+  if (type == EventType::LeftRoom) link.actor = kNoActor;
+}
+
+bool Hub::dropped(const Link& link) {
   const bool drop = dropFilter_({peek_.actor, link.actor, peek_.name, peek_.viewId});
   if (drop) ++dropped_;
   return drop;
 }
 
 void Hub::pollDown(LinkId id, const ClientTransport::EventHandler& onEvent) {
-  Link& link = *links_[id];
-  // Packets pushed while handling (none: the hub only pushes in advance) would be safe.
-  while (link.open && !link.down.empty() && link.down.frontDue() <= now_) {
-    onEvent(link.down.front());
-    if (!link.open) break;  // the handler closed the link and cleared the queue
-    link.down.pop();
+  // Handlers may open links (the vector may move) or close this one: look the link up anew.
+  for (;;) {
+    Link& link = links_[id];
+    if (!link.open || BroadcastQueues::empty(link.down) || down_.frontDue(link.down) > now_) break;
+    const std::uint64_t cleared = link.downCleared;
+    onEvent(down_.front(link.down));
+    Link& after = links_[id];
+    if (after.downCleared != cleared) break;  // the handler closed the link and cleared the queue
+    down_.pop(after.down);
   }
+}
+
+void Hub::clearDown(Link& link) {
+  down_.clear(link.down);
+  ++link.downCleared;
 }
 
 }  // namespace skirmish

@@ -8,6 +8,10 @@
 // Order: a link's packets keep their order; packets of different links are handled in
 // order of arrival time, ties broken by send order. A drop filter can lose chosen
 // messages on their way to chosen receivers (a lost start or end message).
+//
+// Cost: links are stored side by side and found by index; an event the service sends to a
+// whole room is kept once and read by each receiver, so a delivery costs the same with one
+// room or a thousand, and nothing is allocated per message once the buffers have grown.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/realtime/broadcast_queues.h"
 #include "platform/realtime/packet_queue.h"
 #include "platform/realtime/room_service.h"
 #include "platform/realtime/transport.h"
@@ -52,7 +57,7 @@ class Hub final : private EventSink {
   // A transport for one client. The hub must outlive it.
   std::unique_ptr<ClientTransport> makeTransport();
   // The link of the transport made last (links count from 0 in making order).
-  LinkId lastLink() const { return static_cast<LinkId>(links_.size() - 1); }
+  LinkId lastLink() const;
   void setLatency(LinkId link, double oneWaySeconds);
   // Breaks a link as a lost connection would: the service sees it close, the client
   // finds its transport no longer open.
@@ -84,8 +89,11 @@ class Hub final : private EventSink {
   void sendUp(LinkId link, std::span<const std::uint8_t> bytes);
   bool nextDue(Due& out);
   void pollDown(LinkId link, const ClientTransport::EventHandler& onEvent);
+  void clearDown(Link& link);
   void deliver(ConnectionId to, std::span<const std::uint8_t> event) override;
-  bool dropped(const Link& link, std::span<const std::uint8_t> event);
+  void broadcast(std::span<const ConnectionId> to, std::span<const std::uint8_t> event) override;
+  void learnActor(Link& link, EventType type, std::span<const std::uint8_t> event);
+  bool dropped(const Link& link);
 
   HubOptions options_;
   double now_ = 0.0;
@@ -93,7 +101,8 @@ class Hub final : private EventSink {
   std::uint64_t seq_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint64_t delivered_ = 0;
-  std::vector<std::unique_ptr<Link>> links_;
+  std::vector<Link> links_;  // by link id (the connection id - 1)
+  BroadcastQueues down_;     // the links' events on their way
   std::map<std::string, std::unique_ptr<RoomService>, std::less<>> services_;
   // Packets due in send order go to a FIFO (the common case: equal latencies); only
   // those that overtake an earlier one need the heap.

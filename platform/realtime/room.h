@@ -16,12 +16,13 @@ namespace skirmish {
 using ConnectionId = std::uint32_t;
 constexpr ConnectionId kNoConnection = 0;
 
+// What a relay reads of every player comes first.
 struct RoomPlayer {
   ActorNumber actor = kNoActor;
-  std::string nickname;
-  Properties props;
   ConnectionId connection = kNoConnection;  // none while inactive
   bool inactive = false;
+  std::string nickname;
+  Properties props;
   double expiresAt = 0.0;         // while inactive: when the place is given up
   std::uint64_t rejoinToken = 0;  // the secret that reclaims the place
 };

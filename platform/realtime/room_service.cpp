@@ -10,7 +10,7 @@
 namespace skirmish {
 
 struct RoomService::Connection {
-  ConnectionId id = kNoConnection;
+  ConnectionId id = kNoConnection;  // kNoConnection: the slot is free
   bool connected = false;
   std::string userId;
   std::string nickname;
@@ -94,29 +94,41 @@ const Room* RoomService::room(std::string_view name) const {
   return it == rooms_.end() ? nullptr : it->second.get();
 }
 
+RoomService::Connection* RoomService::connection(ConnectionId id) {
+  if (id == kNoConnection || id > connections_.size()) return nullptr;
+  Connection& c = connections_[id - 1];
+  return c.id == id ? &c : nullptr;
+}
+
 void RoomService::open(ConnectionId id, double now) {
-  auto c = std::make_unique<Connection>();
-  c->id = id;
-  c->tokens = limits_.messageBurst;
-  c->byteTokens = limits_.byteBurst;
-  c->roomTokens = limits_.roomBurst;
-  c->refilledAt = now;
-  c->roomsRefilledAt = now;
-  connections_[id] = std::move(c);
+  if (id == kNoConnection || id > kMaxConnectionId) {
+    log_->error("[{}] refused connection id {}: ids run from 1 to {}", region_, id, kMaxConnectionId);
+    return;
+  }
+  if (id > connections_.size()) connections_.resize(id);
+  Connection& c = connections_[id - 1];
+  c = Connection{};
+  c.id = id;
+  c.tokens = limits_.messageBurst;
+  c.byteTokens = limits_.byteBurst;
+  c.roomTokens = limits_.roomBurst;
+  c.refilledAt = now;
+  c.roomsRefilledAt = now;
 }
 
 void RoomService::close(ConnectionId id, double now) {
-  auto it = connections_.find(id);
-  if (it == connections_.end()) return;
-  if (it->second->room != nullptr) leaveRoom(*it->second, true, now);
+  Connection* c = connection(id);
+  if (c == nullptr) return;
+  // Closed first: nothing more is sent to it while its player leaves.
+  c->id = kNoConnection;
+  if (c->room != nullptr) leaveRoom(*c, true, now);
   lobby_.erase(id);
-  connections_.erase(it);
 }
 
 void RoomService::receive(ConnectionId id, std::span<const std::uint8_t> packet, double now) {
-  auto it = connections_.find(id);
-  if (it == connections_.end()) return;
-  Connection& c = *it->second;
+  Connection* found = connection(id);
+  if (found == nullptr) return;
+  Connection& c = *found;
   if (!allowRate(c, now, packet.size())) return;
   if (Status s = decodeRequest(packet, request_); !s) {
     log_->warn("[{}] connection {}: refused a malformed request: {}", region_, id, s.error());
@@ -127,10 +139,8 @@ void RoomService::receive(ConnectionId id, std::span<const std::uint8_t> packet,
 }
 
 void RoomService::handle(ConnectionId id, const Request& q, double now) {
-  auto it = connections_.find(id);
-  if (it == connections_.end()) return;
-  Connection& c = *it->second;
-  if (allowRate(c, now, 0)) dispatch(c, q, now);
+  Connection* c = connection(id);
+  if (c != nullptr && allowRate(*c, now, 0)) dispatch(*c, q, now);
 }
 
 void RoomService::dispatch(Connection& c, const Request& q, double now) {
@@ -469,7 +479,7 @@ void RoomService::leaveRoom(Connection& c, bool becomeInactive, double now) {
   } else {
     r.removePlayer(actor);
   }
-  if (connections_.count(c.id) != 0) {
+  if (c.id != kNoConnection) {
     event_.type = EventType::LeftRoom;
     sendTo(c.id, event_);
   }
@@ -766,9 +776,11 @@ void RoomService::sendToRoom(const Room& r, const Event& event, ActorNumber exce
 }
 
 void RoomService::sendBytesToRoom(const Room& r, std::span<const std::uint8_t> bytes, ActorNumber except) {
+  receivers_.clear();
   for (const RoomPlayer& p : r.players()) {
-    if (!p.inactive && p.actor != except) sink_.deliver(p.connection, bytes);
+    if (!p.inactive && p.actor != except) receivers_.push_back(p.connection);
   }
+  if (!receivers_.empty()) sink_.broadcast(receivers_, bytes);
 }
 
 std::uint64_t RoomService::newToken() const {

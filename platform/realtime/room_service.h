@@ -69,12 +69,16 @@ struct RoomServiceLimits {
   double roomBurst = 5.0;
 };
 
-// Where the service's events go: one encoded event for one connection, valid during the
-// call only.
+// Where the service's events go: one encoded event for one connection, or the same event
+// for several (in that order), valid during the call only.
 class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void deliver(ConnectionId to, std::span<const std::uint8_t> event) = 0;
+  // A sink that can share one copy among the receivers overrides this.
+  virtual void broadcast(std::span<const ConnectionId> to, std::span<const std::uint8_t> event) {
+    for (ConnectionId id : to) deliver(id, event);
+  }
 };
 
 class RoomService {
@@ -91,7 +95,12 @@ class RoomService {
   // room is made, and given back when it goes. Null: the names are this service's alone.
   void setDirectory(RoomDirectory* directory) { directory_ = directory; }
 
-  // A transport opened a connection (ids are the transport's, nonzero, unique while open).
+  // The largest connection id: ids are small numbers (a transport's slot + 1), which the
+  // service indexes directly.
+  static constexpr ConnectionId kMaxConnectionId = 1 << 16;
+
+  // A transport opened a connection (ids are the transport's, 1..kMaxConnectionId, unique
+  // while open).
   void open(ConnectionId connection, double now);
   // The connection went away: its player leaves as inactive when the room keeps places.
   void close(ConnectionId connection, double now);
@@ -114,6 +123,7 @@ class RoomService {
     bool operator>(const Expiry& o) const { return at > o.at; }
   };
 
+  Connection* connection(ConnectionId id);
   void connect(Connection& c, const Request& q, double now);
   void createRoom(Connection& c, const Request& q, double now);
   void joinRoom(Connection& c, const Request& q, double now);
@@ -154,7 +164,7 @@ class RoomService {
   RoomDirectory* directory_ = nullptr;
   RoomServiceLimits limits_;
   std::shared_ptr<spdlog::logger> log_;
-  std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
+  std::vector<Connection> connections_;  // by id - 1
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
   std::unordered_set<ConnectionId> lobby_;
   std::vector<Expiry> expiries_;  // a min-heap on `at`
@@ -165,6 +175,7 @@ class RoomService {
   std::vector<std::uint8_t> bytes_;
   std::vector<PropertyEntry> changed_;
   std::vector<int> ids_;
+  std::vector<ConnectionId> receivers_;
 };
 
 }  // namespace skirmish
