@@ -1,9 +1,10 @@
-// Relay deliveries over real sockets: `skirmish-rooms` in its own process on loopback, and
-// this process as the load generator, speaking the room protocol over EnetClientTransport
-// with a hundred links on each ENet host and the rooms shared among a few threads (so the
-// generator is not what limits). Rooms of 10 clients each send one RPC_MomentAnimator per
-// client at 60 Hz (the send time rides in the message, read back on this process's one
-// steady clock) for 10 s. Offered load: rooms x 10 x 9 deliveries x 60 a second.
+// Relay deliveries over real sockets: `skirmish-rooms` in its own process on loopback with
+// four I/O threads, and this process as the load generator, speaking the room protocol
+// over EnetClientTransport with ten links on each ENet host and the rooms shared among a
+// few threads (so the generator is not what limits). Rooms of 10 clients each send one
+// RPC_MomentAnimator per client at 60 Hz (the send time rides in the message, read back on
+// this process's one steady clock) for 10 s. Offered load: rooms x 10 x 9 deliveries x 60
+// a second.
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -31,9 +32,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPlayersPerRoom = 10;
-constexpr std::size_t kLinksPerHost = 100;
+// Each host is one UDP port: enough of them that the server spreads them evenly over its I/O
+// threads (the kernel picks a thread per port), as separate players would be.
+constexpr std::size_t kLinksPerHost = 10;
 constexpr double kSendHz = 60.0;
 constexpr double kMeasureSeconds = 10.0;
+constexpr int kServerThreads = 4;
 
 // A UDP port free right now (the server takes it a moment later).
 int freePort() {
@@ -58,6 +62,8 @@ class ServerProcess {
                                   std::to_string(peers),
                                   "--peers-per-address",
                                   std::to_string(peers),
+                                  "--io-threads",
+                                  std::to_string(kServerThreads),
                                   "--log-level",
                                   "warn"};
     std::vector<char*> argv;

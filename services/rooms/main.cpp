@@ -35,6 +35,11 @@ bool stopAsked(int signals) {
   return read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
 }
 
+void waitForSignal(int signals, int timeoutMs) {
+  pollfd watched{signals, POLLIN, 0};
+  (void)poll(&watched, 1, timeoutMs);
+}
+
 std::string defaultLogLevel() {
   const char* env = std::getenv("SKIRMISH_LOG_LEVEL");
   return env != nullptr ? env : "info";
@@ -73,8 +78,14 @@ int serve(const skirmish::RoomServerSettings& settings) {
   const auto renewal = std::chrono::milliseconds(settings.directoryTtlMs / 5);
   auto nextCounters = std::chrono::steady_clock::now() + interval;
   auto nextRenewal = std::chrono::steady_clock::now() + renewal;
+  const bool threaded = settings.ioThreads > 1;
+  if (threaded) rooms.startThreads();
   while (!stopAsked(signals)) {
-    rooms.step(kStepMs);
+    if (threaded) {
+      waitForSignal(signals, kStepMs);
+    } else {
+      rooms.step(kStepMs);
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now >= nextCounters) {
       rooms.logCounters();
@@ -86,6 +97,7 @@ int serve(const skirmish::RoomServerSettings& settings) {
       nextRenewal = now + renewal;
     }
   }
+  rooms.stopThreads();
   log->info("stopping: disconnecting every peer");
   rooms.shutdown(kShutdownGraceMs);
   rooms.logCounters();

@@ -81,6 +81,7 @@ std::string RedisRoomDirectory::roomKey(std::string_view region, std::string_vie
 }
 
 RoomClaim RedisRoomDirectory::claim(std::string_view region, std::string_view name) {
+  const std::lock_guard guard(mutex_);
   const std::string key = roomKey(region, name);
   const std::string& self = settings_.serverAddress;
   const Reply set(command("SET %b %b NX PX %lld", key.data(), key.size(), self.data(), self.size(),
@@ -98,6 +99,7 @@ RoomClaim RedisRoomDirectory::claim(std::string_view region, std::string_view na
 }
 
 std::string RedisRoomDirectory::holderElsewhere(std::string_view region, std::string_view name) {
+  const std::lock_guard guard(mutex_);
   const std::string key = roomKey(region, name);
   const Reply holder(command("GET %b", key.data(), key.size()));
   if (!holder || holder->type != REDIS_REPLY_STRING) return {};
@@ -105,7 +107,10 @@ std::string RedisRoomDirectory::holderElsewhere(std::string_view region, std::st
   return address == settings_.serverAddress ? std::string() : address;
 }
 
-void RedisRoomDirectory::release(std::string_view region, std::string_view name) { releaseKey(roomKey(region, name)); }
+void RedisRoomDirectory::release(std::string_view region, std::string_view name) {
+  const std::lock_guard guard(mutex_);
+  releaseKey(roomKey(region, name));
+}
 
 void RedisRoomDirectory::releaseKey(std::string key) {
   if (held_.erase(key) == 0) return;
@@ -115,6 +120,7 @@ void RedisRoomDirectory::releaseKey(std::string key) {
 }
 
 void RedisRoomDirectory::refresh(std::size_t rooms, std::size_t peers) {
+  const std::lock_guard guard(mutex_);
   if (!reachable()) return;
   const std::string key = "skirmish:server:" + settings_.serverAddress;
   const std::string record =
@@ -136,6 +142,7 @@ void RedisRoomDirectory::refresh(std::size_t rooms, std::size_t peers) {
 }
 
 void RedisRoomDirectory::withdraw() {
+  const std::lock_guard guard(mutex_);
   while (!held_.empty()) releaseKey(*held_.begin());
   const std::string key = "skirmish:server:" + settings_.serverAddress;
   const Reply done(command("DEL %b", key.data(), key.size()));

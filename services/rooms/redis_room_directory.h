@@ -7,13 +7,15 @@
 // one name only one gets it. Names and addresses travel as bound arguments.
 //
 // Calls block the server's loop for one round trip (a 500 ms bound each); a directory
-// that cannot be reached refuses claims and is connected again at the next call.
+// that cannot be reached refuses claims and is connected again at the next call. Calls
+// are serialised: the I/O threads claim names while the main loop refreshes.
 
 #include <hiredis/hiredis.h>
 #include <spdlog/logger.h>
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -57,6 +59,7 @@ class RedisRoomDirectory final : public RoomDirectory {
 
   RedisDirectorySettings settings_;
   std::shared_ptr<spdlog::logger> log_;
+  std::mutex mutex_;  // guards the context and the held names
   redisContext* context_ = nullptr;
   std::set<std::string> held_;  // room keys
 };

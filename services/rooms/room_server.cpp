@@ -1,5 +1,7 @@
 #include "services/rooms/room_server.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 
 #include "platform/realtime/codec.h"
@@ -7,81 +9,150 @@
 
 namespace skirmish {
 
+namespace {
+
+// Hosts that share the port of `at`: each socket asks to share it before it binds. A plain
+// bind first proves the port free, since sharing sockets would not refuse a second server.
+std::vector<ENetHost*> openSharedHosts(ENetAddress at, const RoomServerSettings& settings) {
+  const auto peers = static_cast<std::size_t>(settings.peers);
+  ENetHost* probe = enet_host_create(&at, peers, kEnetChannels, 0, 0);
+  if (probe == nullptr) return {};
+  at.port = probe->address.port;
+  enet_host_destroy(probe);
+  std::vector<ENetHost*> hosts;
+  for (int i = 0; i < settings.ioThreads; ++i) {
+    ENetHost* host = enet_host_create(nullptr, peers, kEnetChannels, 0, 0);
+    const int share = 1;
+    if (host == nullptr || setsockopt(host->socket, SOL_SOCKET, SO_REUSEPORT, &share, sizeof share) != 0 ||
+        enet_socket_bind(host->socket, &at) != 0 || enet_socket_get_address(host->socket, &host->address) != 0) {
+      if (host != nullptr) enet_host_destroy(host);
+      for (ENetHost* h : hosts) enet_host_destroy(h);
+      return {};
+    }
+    hosts.push_back(host);
+  }
+  return hosts;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<RoomServer>> RoomServer::start(const RoomServerSettings& settings,
                                                       std::shared_ptr<spdlog::logger> log) {
   auto address = resolveEndpoint({settings.bind, static_cast<std::uint16_t>(settings.port)});
   if (!address) return address.status();
-  ENetHost* host = enet_host_create(&address.value(), static_cast<std::size_t>(settings.peers), kEnetChannels, 0, 0);
-  if (host == nullptr) {
+  std::vector<ENetHost*> hosts;
+  if (settings.ioThreads == 1) {
+    if (ENetHost* host =
+            enet_host_create(&address.value(), static_cast<std::size_t>(settings.peers), kEnetChannels, 0, 0)) {
+      hosts.push_back(host);
+    }
+  } else {
+    hosts = openSharedHosts(address.value(), settings);
+  }
+  if (hosts.empty()) {
     return Result<std::unique_ptr<RoomServer>>::failure("cannot listen on " + settings.bind + ":" +
                                                         std::to_string(settings.port) + " (is the port taken?)");
   }
-  host->duplicatePeers = static_cast<std::size_t>(settings.peersPerAddress);
-  // ENet then drops a larger request before assembling it (its default would be 32 MiB).
-  host->maximumPacketSize = WireLimits::kMaxRequestBytes;
-  if (const int granted = setSocketBuffers(*host, settings.socketBufferBytes); granted < settings.socketBufferBytes) {
-    log->warn("the kernel granted a socket buffer of {} bytes, not {}: bursts may be dropped (net.core.rmem_max)",
-              granted, settings.socketBufferBytes);
+  for (ENetHost* host : hosts) {
+    host->duplicatePeers = static_cast<std::size_t>(settings.peersPerAddress);
+    // ENet then drops a larger request before assembling it (its default would be 32 MiB).
+    host->maximumPacketSize = WireLimits::kMaxRequestBytes;
+    if (const int granted = setSocketBuffers(*host, settings.socketBufferBytes);
+        granted < settings.socketBufferBytes && host == hosts.front()) {
+      log->warn("the kernel granted a socket buffer of {} bytes, not {}: bursts may be dropped (net.core.rmem_max)",
+                granted, settings.socketBufferBytes);
+    }
   }
-  return std::unique_ptr<RoomServer>(new RoomServer(settings, std::move(log), host));
+  return std::unique_ptr<RoomServer>(new RoomServer(settings, std::move(log), std::move(hosts)));
 }
 
-RoomServer::RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlog::logger> log, ENetHost* host)
+RoomServer::RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlog::logger> log,
+                       std::vector<ENetHost*> hosts)
     : settings_(settings),
       log_(std::move(log)),
-      host_(host),
+      hosts_(hosts.size()),
       started_(std::chrono::steady_clock::now()),
       services_(kRegionCodes.size()),
-      links_(static_cast<std::size_t>(settings.peers)) {}
+      links_(hosts.size() * kPeersPerHost) {
+  for (std::size_t i = 0; i < hosts.size(); ++i) hosts_[i] = Host{hosts[i], i, {}, {}};
+}
 
-RoomServer::~RoomServer() { enet_host_destroy(host_); }
+RoomServer::~RoomServer() {
+  stopThreads();
+  for (Host& host : hosts_) enet_host_destroy(host.enet);
+}
 
-const ENetAddress& RoomServer::address() const { return host_->address; }
+const ENetAddress& RoomServer::address() const { return hosts_.front().enet->address; }
 
 double RoomServer::now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
 void RoomServer::step(int timeoutMs) {
+  for (Host& host : hosts_) stepHost(host, hosts_.size() == 1 ? timeoutMs : 0);
+}
+
+void RoomServer::startThreads() {
+  running_ = true;
+  for (Host& host : hosts_) {
+    threads_.emplace_back([this, &host] {
+      while (running_) stepHost(host, kThreadStepMs);
+    });
+  }
+}
+
+void RoomServer::stopThreads() {
+  running_ = false;
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+void RoomServer::stepHost(Host& host, int timeoutMs) {
   ENetEvent event;
   int wait = timeoutMs;
-  if (!pending_.empty()) {
-    const auto due =
-        std::chrono::duration_cast<std::chrono::milliseconds>(nextSend_ - std::chrono::steady_clock::now());
-    wait = std::clamp(static_cast<int>(due.count()), 0, timeoutMs);
+  {
+    const std::lock_guard guard(lock_);
+    if (!host.pending.empty()) {
+      const auto due =
+          std::chrono::duration_cast<std::chrono::milliseconds>(host.nextSend - std::chrono::steady_clock::now());
+      wait = std::clamp(static_cast<int>(due.count()), 0, timeoutMs);
+    }
   }
   // Each round reads what the socket holds (ENet reads a bounded number of datagrams per
   // call); what that queued is drained without another read. The bound keeps a flood from
   // holding back expiries and sends.
-  for (int round = 0; round < kReadRounds && enet_host_service(host_, &event, wait) > 0; ++round) {
+  for (int round = 0; round < kReadRounds && enet_host_service(host.enet, &event, wait) > 0; ++round) {
     wait = 0;
     do {
-      handle(event);
-    } while (enet_host_check_events(host_, &event) > 0);
+      handle(host, event);
+    } while (enet_host_check_events(host.enet, &event) > 0);
   }
-  const double t = now();
-  for (auto& service : services_) {
-    if (service) service->expire(t);
+  {
+    const std::lock_guard guard(lock_);
+    const double t = now();
+    for (auto& service : services_) {
+      if (service) service->expire(t);
+    }
+    // Bundles leave at a cadence: each send is a datagram and a system call per peer, and a
+    // step may handle a single datagram.
+    if (const auto sentAt = std::chrono::steady_clock::now(); sentAt >= host.nextSend) {
+      sendBundles(host);
+      host.nextSend = sentAt + kSendInterval;
+    }
   }
-  // Bundles leave at a cadence: each send is a datagram and a system call per peer, and a
-  // step may handle a single datagram.
-  if (const auto sentAt = std::chrono::steady_clock::now(); sentAt >= nextSend_) {
-    sendBundles();
-    nextSend_ = sentAt + kSendInterval;
-  }
-  enet_host_flush(host_);
+  enet_host_flush(host.enet);
 }
 
-void RoomServer::handle(const ENetEvent& event) {
+void RoomServer::handle(Host& host, const ENetEvent& event) {
   switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
-      return connected(*event.peer, event.data);
+      return connected(host, *event.peer, event.data);
     case ENET_EVENT_TYPE_RECEIVE:
-      received(*event.peer, *event.packet);
+      received(host, *event.peer, *event.packet);
       enet_packet_destroy(event.packet);
       return;
     case ENET_EVENT_TYPE_DISCONNECT:
-      return disconnected(*event.peer);
+      return disconnected(host, *event.peer);
     case ENET_EVENT_TYPE_NONE:
       return;
   }
@@ -108,12 +179,13 @@ void RoomServer::setDirectory(RoomDirectory* directory) {
   }
 }
 
-void RoomServer::connected(ENetPeer& peer, enet_uint32 data) {
+void RoomServer::connected(Host& host, ENetPeer& peer, enet_uint32 data) {
   const std::string from = formatAddress(peer.address);
   if (stopping_) {
     enet_peer_disconnect(&peer, static_cast<enet_uint32>(EnetDisconnectReason::ServerStopping));
     return;
   }
+  const std::lock_guard guard(lock_);
   RoomService* service = serviceFor(data);
   if (service == nullptr) {
     ++counters_.refusals;
@@ -128,30 +200,39 @@ void RoomServer::connected(ENetPeer& peer, enet_uint32 data) {
   // and the server falls behind for good. Rates are bounded per connection instead. ENet
   // passes the setting to the client, whose requests it governs too.
   enet_peer_throttle_configure(&peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-  const ConnectionId id = idOf(peer);
-  links_[id - 1] = Link{&peer, service, 0, {}, kNoActor};
+  const ConnectionId id = idOf(host, peer);
+  Link& link = links_[id - 1];
+  link = Link{};
+  link.peer = &peer;
+  link.host = &host;
+  link.service = service;
+  ++counters_.peers;
   service->open(id, now());
   log_->info("[{}] connection {} from {}", service->region(), id, from);
 }
 
-void RoomServer::received(ENetPeer& peer, const ENetPacket& packet) {
-  Link& link = links_[idOf(peer) - 1];
-  if (link.service == nullptr || stopping_) return;
+void RoomServer::received(Host& host, ENetPeer& peer, const ENetPacket& packet) {
+  if (stopping_) return;
+  const std::lock_guard guard(lock_);
+  Link& link = linkOf(host, peer);
+  if (link.service == nullptr) return;
   ++counters_.requestsIn;
   const std::span<const std::uint8_t> bytes(packet.data, packet.dataLength);
   if (!bytes.empty() && (bytes[0] == static_cast<std::uint8_t>(RequestType::CreateRoom) ||
                          bytes[0] == static_cast<std::uint8_t>(RequestType::JoinRoom))) {
     link.entering = bytes[0];
   }
-  link.service->receive(idOf(peer), bytes, now());
+  link.service->receive(idOf(host, peer), bytes, now());
 }
 
-void RoomServer::disconnected(ENetPeer& peer) {
-  Link& link = links_[idOf(peer) - 1];
+void RoomServer::disconnected(Host& host, ENetPeer& peer) {
+  const std::lock_guard guard(lock_);
+  Link& link = linkOf(host, peer);
   if (link.service == nullptr) return;
   RoomService& service = *link.service;
-  const ConnectionId id = idOf(peer);
+  const ConnectionId id = idOf(host, peer);
   link.peer = nullptr;  // nothing more goes to it while the service closes it
+  --counters_.peers;
   if (!stopping_) {
     if (!link.room.empty()) {
       log_->info("[{}] actor {} left room '{}': connection {} closed", service.region(), link.actor, link.room, id);
@@ -163,44 +244,46 @@ void RoomServer::disconnected(ENetPeer& peer) {
   link = Link{};
 }
 
+// Any host's thread may get here (holding the lock): a link's own host sends its bundles.
 void RoomServer::deliver(ConnectionId to, std::span<const std::uint8_t> event) {
   Link& link = links_[to - 1];
   if (link.peer == nullptr) return;
   note(link, event);
   const std::uint8_t channel = routeEvent(event).channel;
   if (!appendToBundle(link.bundles[channel], event)) {
-    sendBundle(link, channel);
+    link.full.emplace_back(channel, std::move(link.bundles[channel]));
+    link.bundles[channel].clear();
     (void)appendToBundle(link.bundles[channel], event);
   }
   if (!link.pending) {
     link.pending = true;
-    pending_.push_back(to);
+    link.host->pending.push_back(to);
   }
   ++counters_.eventsOut;
 }
 
-void RoomServer::sendBundles() {
-  for (ConnectionId id : pending_) {
+void RoomServer::sendBundles(Host& host) {
+  for (ConnectionId id : host.pending) {
     Link& link = links_[id - 1];
     link.pending = false;
-    for (std::uint8_t channel = 0; channel < kEnetChannels; ++channel) sendBundle(link, channel);
+    for (auto& [channel, bundle] : link.full) sendBundle(host, link, channel, bundle);
+    link.full.clear();
+    for (std::uint8_t channel = 0; channel < kEnetChannels; ++channel) {
+      sendBundle(host, link, channel, link.bundles[channel]);
+      link.bundles[channel].clear();
+    }
   }
-  pending_.clear();
+  host.pending.clear();
 }
 
-void RoomServer::sendBundle(Link& link, std::uint8_t channel) {
-  std::vector<std::uint8_t>& bundle = link.bundles[channel];
-  if (bundle.empty()) return;
+void RoomServer::sendBundle(Host& host, Link& link, std::uint8_t channel, std::span<const std::uint8_t> bundle) {
+  if (bundle.empty() || link.peer == nullptr) return;
   ENetPacket* packet = enet_packet_create(bundle.data(), bundle.size(), kEnetRoutes[channel].flags);
-  bundle.clear();
-  if (packet == nullptr || link.peer == nullptr) {
-    if (packet != nullptr) enet_packet_destroy(packet);
-    return;
-  }
+  if (packet == nullptr) return;
   // The host's size bound guards what arrives; what it sends may be larger.
-  host_->maximumPacketSize = kMaxBundleBytes;
+  host.enet->maximumPacketSize = kMaxBundleBytes;
   const int sent = enet_peer_send(link.peer, channel, packet);
-  host_->maximumPacketSize = WireLimits::kMaxRequestBytes;
+  host.enet->maximumPacketSize = WireLimits::kMaxRequestBytes;
   if (sent != 0) enet_packet_destroy(packet);
 }
 
@@ -238,12 +321,12 @@ void RoomServer::note(Link& link, std::span<const std::uint8_t> event) {
 }
 
 RoomServerCounters RoomServer::counters() const {
+  const std::lock_guard guard(lock_);
   RoomServerCounters c = counters_;
   c.rooms = 0;
   for (const auto& service : services_) {
     if (service) c.rooms += service->roomCount();
   }
-  c.peers = host_->connectedPeers;
   return c;
 }
 
@@ -260,7 +343,7 @@ void RoomServer::shutdown(int graceMs) {
       enet_peer_disconnect(link.peer, static_cast<enet_uint32>(EnetDisconnectReason::ServerStopping));
     }
   }
-  enet_host_flush(host_);
+  for (Host& host : hosts_) enet_host_flush(host.enet);
   // A peer's confirmation clears its link (disconnected); a lost one ends with the grace.
   const auto waiting = [&] {
     return std::any_of(links_.begin(), links_.end(), [](const Link& l) { return l.peer != nullptr; });
@@ -268,7 +351,9 @@ void RoomServer::shutdown(int graceMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
   ENetEvent event;
   while (waiting() && std::chrono::steady_clock::now() < until) {
-    if (enet_host_service(host_, &event, 10) > 0) handle(event);
+    for (Host& host : hosts_) {
+      if (enet_host_service(host.enet, &event, hosts_.size() == 1 ? 10 : 1) > 0) handle(host, event);
+    }
   }
 }
 

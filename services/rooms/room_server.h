@@ -1,19 +1,27 @@
 #pragma once
-// The room server: one ENet host in front of one RoomService per region served. The
-// services hold every rule; the server moves packets, keeps time on a monotonic clock,
-// counts and logs.
+// The room server: ENet hosts in front of one RoomService per region served. The services
+// hold every rule; the server moves packets, keeps time on a monotonic clock, counts and
+// logs.
 //
 // A peer names its region in the connect's data (its index in kRegionCodes); a region not
 // served ends the link at once. A peer that goes silent for the peer time-out, or
 // disconnects, closes its connection: its player leaves as inactive (the room keeps the
 // place for its player time to live) and its objects vanish for everyone.
+//
+// With more than one I/O thread, that many hosts share the UDP port (the kernel hands each
+// client's datagrams to one of them) and each runs on its own thread: sending and receiving
+// datagrams is most of a server's work. The services are guarded by one lock, taken per
+// packet; events for a peer wait in its bundle until its own host's thread sends them.
 
 #include <spdlog/logger.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/result.h"
@@ -33,7 +41,7 @@ struct RoomServerCounters {
 
 class RoomServer final : private EventSink {
  public:
-  // Binds the host. Fails when the address does not resolve or the port is taken.
+  // Binds the hosts. Fails when the address does not resolve or the port is taken.
   static Result<std::unique_ptr<RoomServer>> start(const RoomServerSettings& settings,
                                                    std::shared_ptr<spdlog::logger> log);
   ~RoomServer() override;
@@ -42,11 +50,15 @@ class RoomServer final : private EventSink {
 
   // The address bound (with the port taken when 0 was asked).
   const ENetAddress& address() const;
-  // Waits up to `timeoutMs` for traffic, handles everything that arrived, gives up expired
-  // places and sends what the services emitted.
+  // On the calling thread, for each host: waits up to `timeoutMs` for traffic, handles
+  // everything that arrived, gives up expired places and sends what the services emitted.
+  // Not while the threads run.
   void step(int timeoutMs);
+  // Steps each host on a thread of its own until `stopThreads`.
+  void startThreads();
+  void stopThreads();
   // Refuses new links, disconnects every peer and sends that, waiting up to `graceMs` for
-  // the peers to confirm.
+  // the peers to confirm. After `stopThreads`.
   void shutdown(int graceMs);
 
   // Room names are claimed in `directory` (borrowed; it must outlive this), shared with
@@ -57,43 +69,60 @@ class RoomServer final : private EventSink {
   void logCounters() const;
 
  private:
+  struct Host {
+    ENetHost* enet = nullptr;
+    std::size_t index = 0;
+    std::vector<ConnectionId> pending;  // its links with events to send
+    std::chrono::steady_clock::time_point nextSend{};
+  };
   struct Link {
     ENetPeer* peer = nullptr;
+    Host* host = nullptr;
     RoomService* service = nullptr;
     std::uint8_t entering = 0;  // the type of the last create or join asked
     std::string room;           // for the log
     ActorNumber actor = kNoActor;
-    // The events not sent yet, one bundle per channel.
+    // The events not sent yet, one bundle per channel; full ones wait in order.
     std::vector<std::uint8_t> bundles[kEnetChannels];
+    std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> full;
     bool pending = false;
   };
 
-  RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlog::logger> log, ENetHost* host);
-  void handle(const ENetEvent& event);
-  void connected(ENetPeer& peer, enet_uint32 data);
-  void received(ENetPeer& peer, const ENetPacket& packet);
-  void disconnected(ENetPeer& peer);
+  RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlog::logger> log, std::vector<ENetHost*> hosts);
+  void stepHost(Host& host, int timeoutMs);
+  void handle(Host& host, const ENetEvent& event);
+  void connected(Host& host, ENetPeer& peer, enet_uint32 data);
+  void received(Host& host, ENetPeer& peer, const ENetPacket& packet);
+  void disconnected(Host& host, ENetPeer& peer);
   void deliver(ConnectionId to, std::span<const std::uint8_t> event) override;
-  void sendBundle(Link& link, std::uint8_t channel);
-  void sendBundles();
+  void sendBundle(Host& host, Link& link, std::uint8_t channel, std::span<const std::uint8_t> bundle);
+  void sendBundles(Host& host);
   void note(Link& link, std::span<const std::uint8_t> event);
   RoomService* serviceFor(enet_uint32 regionData);
   double now() const;
-  static ConnectionId idOf(const ENetPeer& peer) { return peer.incomingPeerID + 1; }
+  static ConnectionId idOf(const Host& host, const ENetPeer& peer) {
+    return static_cast<ConnectionId>(host.index * kPeersPerHost + peer.incomingPeerID + 1);
+  }
+  Link& linkOf(const Host& host, const ENetPeer& peer) { return links_[idOf(host, peer) - 1]; }
 
   static constexpr std::chrono::microseconds kSendInterval{2000};
   static constexpr int kReadRounds = 64;
+  // A thread's longest wait for its socket: other threads may have left events for its peers.
+  static constexpr int kThreadStepMs = 1;
+  static constexpr std::size_t kPeersPerHost = 4096;  // ENet's most is 4095
 
   RoomServerSettings settings_;
   std::shared_ptr<spdlog::logger> log_;
-  ENetHost* host_;
+  std::vector<Host> hosts_;
   std::chrono::steady_clock::time_point started_;
-  bool stopping_ = false;
-  std::chrono::steady_clock::time_point nextSend_{};
+  std::atomic<bool> stopping_ = false;
+  std::atomic<bool> running_ = false;
+  std::vector<std::thread> threads_;
+  // Guards what follows: the services, the links' bundles and state, the counters.
+  mutable std::mutex lock_;
   RoomDirectory* directory_ = nullptr;
   std::vector<std::unique_ptr<RoomService>> services_;  // by region index; made on first use
   std::vector<Link> links_;                             // by connection id - 1
-  std::vector<ConnectionId> pending_;                   // links with events to send
   RoomServerCounters counters_;
   Event event_;
 };

@@ -35,6 +35,8 @@ std::vector<Field> fields(RoomServerSettings& s) {
       {"peers-per-address", "links from one IP address", &s.peersPerAddress},
       {"socket-buffer-bytes", "UDP receive and send buffer asked of the kernel (capped by net.core.rmem_max)",
        &s.socketBufferBytes},
+      {"io-threads", "threads sending and receiving datagrams (1..16), each serving its share of the peers",
+       &s.ioThreads},
       {"counters-interval", "seconds between counters lines", &s.countersIntervalSeconds},
       {"log-level", "trace, debug, info, warn or error", &s.logLevel},
       {"redis", "HOST:PORT of a Redis server holding the room directory shared with other servers", &s.redis},
@@ -141,6 +143,7 @@ Status checkSettings(const RoomServerSettings& s) {
   if (s.peers < 1 || s.peers > 4095) return Status::failure("--peers must be 1..4095");
   if (s.peerTimeoutMs < 100) return Status::failure("--peer-timeout-ms must be at least 100");
   if (s.peersPerAddress < 1) return Status::failure("--peers-per-address must be at least 1");
+  if (s.ioThreads < 1 || s.ioThreads > 16) return Status::failure("--io-threads must be 1..16");
   if (s.socketBufferBytes < 65536 || s.socketBufferBytes > (256 << 20)) {
     return Status::failure("--socket-buffer-bytes must be 65536..268435456");
   }

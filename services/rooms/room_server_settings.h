@@ -28,6 +28,8 @@ struct RoomServerSettings {
   // The socket's receive and send buffers: a frame's datagrams from every peer must fit
   // while a step runs (a thousand peers overflowed ENet's 256 KiB).
   int socketBufferBytes = 4 << 20;
+  // Threads sending and receiving, each with a host of its own on the shared port.
+  int ioThreads = 1;
   double countersIntervalSeconds = 10.0;
   // A room directory shared with other servers: "HOST:PORT" of a Redis server (empty:
   // none), the address clients reach this server at (empty: the one bound), and the time

@@ -60,6 +60,7 @@ TEST(RoomServerSettingsTest, BadSettingsAreRefusedByName) {
       {"{}", {"--log-level", "loud"}, "--log-level"},
       {"{}", {"--peers", "5000"}, "--peers"},
       {"{}", {"--socket-buffer-bytes", "1000"}, "--socket-buffer-bytes"},
+      {"{}", {"--io-threads", "0"}, "--io-threads"},
       {"{}", {"--messages-per-second", "0"}, "--messages-per-second"},
   };
   for (const Case& c : cases) {

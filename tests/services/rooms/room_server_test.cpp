@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "raw_client.h"
 #include "services/rooms/room_server.h"
 
@@ -23,6 +25,8 @@ class RoomServerTest : public ::testing::Test {
     ASSERT_TRUE(made) << made.error();
     server = std::move(made.value());
     port = server->address().port;
+    if (settings.ioThreads > 1) server->startThreads();
+    threaded = settings.ioThreads > 1;
   }
   RawClient& client() {
     clients.push_back(std::make_unique<RawClient>(port));
@@ -31,7 +35,7 @@ class RoomServerTest : public ::testing::Test {
   bool until(const std::function<bool()>& done, double seconds = 5.0) {
     return pumpUntil(
         [&] {
-          server->step(0);
+          if (!threaded) server->step(0);
           for (auto& c : clients) c->poll();
         },
         done, seconds);
@@ -45,6 +49,7 @@ class RoomServerTest : public ::testing::Test {
 
   std::unique_ptr<RoomServer> server;
   int port = 0;
+  bool threaded = false;
   std::vector<std::unique_ptr<RawClient>> clients;
 };
 
@@ -151,6 +156,52 @@ TEST_F(RoomServerTest, ASilentPeerLeavesAfterThePeerTimeoutAndAClosedOneAtOnce) 
   ASSERT_TRUE(inRoom(closes, "r", false));
   closes.transport().close();
   EXPECT_TRUE(until([&] { return stays.count(EventType::PlayerLeft) == 2; }, 0.3));
+}
+
+TEST_F(RoomServerTest, HostsOnThreadsOfTheirOwnShareThePortAndOneRoom) {
+  RoomServerSettings settings;
+  settings.ioThreads = 3;
+  start(settings);
+  // Each client is a port of its own, so the kernel spreads them over the three hosts.
+  constexpr int kPlayers = 8;
+  for (int i = 0; i < kPlayers; ++i) ASSERT_TRUE(inRoom(client(), "shared", i == 0)) << i;
+  clients[0]->rpc("RPC_Hello");
+  clients[kPlayers - 1]->rpc("RPC_Back", MessageTarget::All);
+  const auto heard = [&](RawClient& c, std::string_view name) {
+    const auto& e = c.events();
+    return std::count_if(e.begin(), e.end(), [&](const auto& x) { return x.type == EventType::Rpc && x.name == name; });
+  };
+  ASSERT_TRUE(until([&] {
+    return std::all_of(clients.begin(), clients.end(), [&](const auto& c) {
+      return heard(*c, "RPC_Back") == 1 && heard(*c, "RPC_Hello") == (c == clients[0] ? 0 : 1);
+    });
+  }));
+  for (const auto& c : clients) {
+    const auto& e = c->events();
+    const auto hello = std::find_if(e.begin(), e.end(), [](const auto& x) { return x.name == "RPC_Hello"; });
+    if (hello != e.end()) {
+      EXPECT_EQ(hello->actor, clients[0]->actor());
+    }
+  }
+  EXPECT_EQ(server->counters().peers, static_cast<std::size_t>(kPlayers));
+  // A closed link on one host reaches the players on the others.
+  clients[1]->transport().close();
+  EXPECT_TRUE(until(
+      [&] { return clients[0]->count(EventType::PlayerLeft) == 1 && clients[2]->count(EventType::PlayerLeft) == 1; }));
+  server->stopThreads();
+  server->shutdown(200);
+}
+
+TEST_F(RoomServerTest, APortItsThreadsShareIsTakenForASecondServer) {
+  RoomServerSettings settings;
+  settings.ioThreads = 2;
+  start(settings);
+  for (int threads : {1, 2}) {
+    RoomServerSettings second;
+    second.port = port;
+    second.ioThreads = threads;
+    EXPECT_FALSE(RoomServer::start(second, std::make_shared<spdlog::logger>("rooms-test"))) << threads;
+  }
 }
 
 }  // namespace
