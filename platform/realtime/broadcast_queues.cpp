@@ -1,5 +1,8 @@
 #include "platform/realtime/broadcast_queues.h"
 
+#include <cmath>
+#include <limits>
+
 namespace skirmish {
 
 BroadcastQueues::PacketId BroadcastQueues::store(std::span<const std::uint8_t> bytes) {
@@ -9,16 +12,17 @@ BroadcastQueues::PacketId BroadcastQueues::store(std::span<const std::uint8_t> b
 }
 
 void BroadcastQueues::push(Queue& queue, PacketId packet, double dueAt) {
-  const std::uint64_t id = entries_.nextId();
-  entries_.items.push_back({packet, dueAt, kEnd, false});
+  const std::uint32_t id = entries_.nextId();
+  entries_.items.push_back({packet, 0, dueAt});
   packets_[packet].readers += 1;
   ++unread_;
-  if (queue.last == kEnd) {
+  if (queue.size == 0) {
     queue.first = id;
   } else {
     entries_[queue.last].next = id;
   }
   queue.last = id;
+  ++queue.size;
 }
 
 std::span<const std::uint8_t> BroadcastQueues::front(const Queue& queue) const {
@@ -28,11 +32,11 @@ std::span<const std::uint8_t> BroadcastQueues::front(const Queue& queue) const {
 
 void BroadcastQueues::pop(Queue& queue) {
   Entry& e = entries_[queue.first];
-  e.read = true;
+  e.dueAt = std::numeric_limits<double>::quiet_NaN();
   packets_[e.packet].readers -= 1;
   --unread_;
   queue.first = e.next;
-  if (queue.first == kEnd) queue.last = kEnd;
+  --queue.size;
 }
 
 void BroadcastQueues::clear(Queue& queue) {
@@ -51,7 +55,7 @@ std::size_t BroadcastQueues::dropFront(Log<T>& log, Done done) {
   } else {
     return 0;
   }
-  log.firstId += dropped;
+  log.firstId += static_cast<std::uint32_t>(dropped);
   log.head = 0;
   return dropped;
 }
@@ -67,7 +71,7 @@ void BroadcastQueues::reclaim() {
     bytes_.clear();
     return;
   }
-  (void)dropFront(entries_, [](const Entry& e) { return e.read; });
+  (void)dropFront(entries_, [](const Entry& e) { return std::isnan(e.dueAt); });
   if (dropFront(packets_, [](const Packet& p) { return p.readers == 0; }) == 0) return;
   if (packets_.items.empty()) {
     bytes_.clear();

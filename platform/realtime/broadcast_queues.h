@@ -11,18 +11,21 @@
 
 namespace skirmish {
 
+// Ids are 32 bits and wrap: only their distance from the oldest item held matters, and far
+// fewer than 2^32 items are ever held at once. Small ids keep a queue entry at 16 bytes.
 class BroadcastQueues {
  public:
-  using PacketId = std::uint64_t;
+  using PacketId = std::uint32_t;
   // One receiver's queue, kept by its owner; clearing it gives its share back.
   struct Queue {
-    std::uint64_t first = kEnd;
-    std::uint64_t last = kEnd;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t size = 0;
   };
 
   PacketId store(std::span<const std::uint8_t> bytes);
   void push(Queue& queue, PacketId packet, double dueAt);
-  static bool empty(const Queue& queue) { return queue.first == kEnd; }
+  static bool empty(const Queue& queue) { return queue.size == 0; }
   // The oldest packet of a queue that is not empty. The bytes stay valid until `reclaim`
   // or the next `store`.
   double frontDue(const Queue& queue) const { return entry(queue.first).dueAt; }
@@ -35,32 +38,31 @@ class BroadcastQueues {
   std::size_t packetsHeld() const { return packets_.items.size() - packets_.head; }
 
  private:
-  static constexpr std::uint64_t kEnd = ~std::uint64_t{0};
   struct Packet {
     std::size_t offset;
     std::uint32_t size;
     std::uint32_t readers;
   };
+  // A read entry's due time is NaN (due times are never NaN).
   struct Entry {
     PacketId packet;
+    std::uint32_t next;
     double dueAt;
-    std::uint64_t next;
-    bool read;
   };
   // Items by id in arrival order; those before `head` were given back.
   template <class T>
   struct Log {
     std::vector<T> items;
     std::size_t head = 0;
-    std::uint64_t firstId = 0;  // the id of items[0]
-    std::uint64_t nextId() const { return firstId + items.size(); }
-    T& operator[](std::uint64_t id) { return items[id - firstId]; }
-    const T& operator[](std::uint64_t id) const { return items[id - firstId]; }
+    std::uint32_t firstId = 0;  // the id of items[0]
+    std::uint32_t nextId() const { return firstId + static_cast<std::uint32_t>(items.size()); }
+    T& operator[](std::uint32_t id) { return items[static_cast<std::uint32_t>(id - firstId)]; }
+    const T& operator[](std::uint32_t id) const { return items[static_cast<std::uint32_t>(id - firstId)]; }
   };
   template <class T, class Done>
   static std::size_t dropFront(Log<T>& log, Done done);
 
-  const Entry& entry(std::uint64_t id) const { return entries_[id]; }
+  const Entry& entry(std::uint32_t id) const { return entries_[id]; }
 
   std::vector<std::uint8_t> bytes_;
   Log<Packet> packets_;

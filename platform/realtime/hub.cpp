@@ -7,17 +7,17 @@
 
 namespace skirmish {
 
-// What a delivery and a poll touch comes first, in one cache line.
-struct alignas(64) Hub::Link {
+// What a delivery and a poll touch comes first.
+struct Hub::Link {
   bool open = false;
   ActorNumber actor = kNoActor;  // learnt from the events it carries, for the drop filter
   double latency = 0.0;
   double lastDownDue = 0.0;
   BroadcastQueues::Queue down;
-  std::uint64_t downCleared = 0;  // counts clears, so a poll sees its handler clear the queue
+  std::uint32_t downCleared = 0;  // counts clears, so a poll sees its handler clear the queue
+  BroadcastQueues::Queue up;      // empty packet: the client closed the link
   LinkId id = 0;
   RoomService* service = nullptr;
-  PacketQueue up;  // empty packet: the client closed the link
   double lastUpDue = 0.0;
 };
 
@@ -74,7 +74,7 @@ Status Hub::openLink(LinkId id, std::string_view region) {
   }
   link.open = true;
   link.service = &service(region);
-  link.up.clear();
+  up_.clear(link.up);
   clearDown(link);
   link.actor = kNoActor;
   link.service->open(id + 1, now_);
@@ -95,7 +95,7 @@ void Hub::breakLink(LinkId id) {
   if (!link.open) return;
   link.open = false;
   clearDown(link);
-  link.up.clear();
+  up_.clear(link.up);
   link.service->close(id + 1, now_);
   link.service = nullptr;
 }
@@ -104,7 +104,7 @@ void Hub::sendUp(LinkId id, std::span<const std::uint8_t> bytes) {
   Link& link = links_[id];
   const double at = std::max(now_ + link.latency, link.lastUpDue);
   link.lastUpDue = at;
-  link.up.push(bytes, at);
+  up_.push(link.up, up_.store(bytes), at);
   const Due due{at, seq_++, id};
   if (dueHead_ == dueInOrder_.size() || dueInOrder_.back().at <= at) {
     dueInOrder_.push_back(due);
@@ -140,19 +140,20 @@ void Hub::advance(double seconds) {
   Due d{};
   while (nextDue(d)) {
     Link& link = links_[d.link];
-    if (link.up.empty() || link.service == nullptr) continue;  // a broken link lost it
+    if (BroadcastQueues::empty(link.up) || link.service == nullptr) continue;  // a broken link lost it
     handlingAt_ = d.at;
-    const auto packet = link.up.front();
+    const auto packet = up_.front(link.up);
     if (packet.empty()) {
       link.service->close(d.link + 1, d.at);
       link.service = nullptr;
-      link.up.clear();
+      up_.clear(link.up);
       continue;
     }
     link.service->receive(d.link + 1, packet, d.at);
-    link.up.pop();
+    up_.pop(link.up);
   }
   handlingAt_ = now_;
+  up_.reclaim();
   for (auto& [region, service] : services_) service->expire(now_);
 }
 
@@ -196,7 +197,7 @@ void Hub::pollDown(LinkId id, const ClientTransport::EventHandler& onEvent) {
   for (;;) {
     Link& link = links_[id];
     if (!link.open || BroadcastQueues::empty(link.down) || down_.frontDue(link.down) > now_) break;
-    const std::uint64_t cleared = link.downCleared;
+    const std::uint32_t cleared = link.downCleared;
     onEvent(down_.front(link.down));
     Link& after = links_[id];
     if (after.downCleared != cleared) break;  // the handler closed the link and cleared the queue

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "platform/realtime/broadcast_queues.h"
-#include "platform/realtime/packet_queue.h"
 #include "platform/realtime/room_service.h"
 #include "platform/realtime/transport.h"
 
@@ -102,7 +101,8 @@ class Hub final : private EventSink {
   std::uint64_t dropped_ = 0;
   std::uint64_t delivered_ = 0;
   std::vector<Link> links_;  // by link id (the connection id - 1)
-  BroadcastQueues down_;     // the links' events on their way
+  BroadcastQueues up_;       // the links' requests on their way
+  BroadcastQueues down_;     // and their events
   std::map<std::string, std::unique_ptr<RoomService>, std::less<>> services_;
   // Packets due in send order go to a FIFO (the common case: equal latencies); only
   // those that overtake an earlier one need the heap.

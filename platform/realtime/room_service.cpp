@@ -9,17 +9,18 @@
 
 namespace skirmish {
 
+// What every request reads comes first.
 struct RoomService::Connection {
   ConnectionId id = kNoConnection;  // kNoConnection: the slot is free
   bool connected = false;
-  std::string userId;
-  std::string nickname;
-  Room* room = nullptr;
   ActorNumber actor = kNoActor;
+  Room* room = nullptr;
   double tokens = 0.0;
   double byteTokens = 0.0;
-  double roomTokens = 0.0;
   double refilledAt = 0.0;
+  std::string userId;
+  std::string nickname;
+  double roomTokens = 0.0;
   double roomsRefilledAt = 0.0;
   double rateErrorAt = -1.0e9;
   std::uint64_t rateRefused = 0;
