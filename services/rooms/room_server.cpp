@@ -123,6 +123,8 @@ void RoomServer::stepHost(Host& host, int timeoutMs) {
   // holding back expiries and sends.
   for (int round = 0; round < kReadRounds && enet_host_service(host.enet, &event, wait) > 0; ++round) {
     wait = 0;
+    // One lock for what one read brought: taken per packet, the threads would mostly queue.
+    const std::lock_guard guard(lock_);
     do {
       handle(host, event);
     } while (enet_host_check_events(host.enet, &event) > 0);
@@ -143,6 +145,7 @@ void RoomServer::stepHost(Host& host, int timeoutMs) {
   enet_host_flush(host.enet);
 }
 
+// The caller holds the lock.
 void RoomServer::handle(Host& host, const ENetEvent& event) {
   switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
@@ -185,7 +188,6 @@ void RoomServer::connected(Host& host, ENetPeer& peer, enet_uint32 data) {
     enet_peer_disconnect(&peer, static_cast<enet_uint32>(EnetDisconnectReason::ServerStopping));
     return;
   }
-  const std::lock_guard guard(lock_);
   RoomService* service = serviceFor(data);
   if (service == nullptr) {
     ++counters_.refusals;
@@ -213,7 +215,6 @@ void RoomServer::connected(Host& host, ENetPeer& peer, enet_uint32 data) {
 
 void RoomServer::received(Host& host, ENetPeer& peer, const ENetPacket& packet) {
   if (stopping_) return;
-  const std::lock_guard guard(lock_);
   Link& link = linkOf(host, peer);
   if (link.service == nullptr) return;
   ++counters_.requestsIn;
@@ -226,7 +227,6 @@ void RoomServer::received(Host& host, ENetPeer& peer, const ENetPacket& packet) 
 }
 
 void RoomServer::disconnected(Host& host, ENetPeer& peer) {
-  const std::lock_guard guard(lock_);
   Link& link = linkOf(host, peer);
   if (link.service == nullptr) return;
   RoomService& service = *link.service;
@@ -352,7 +352,10 @@ void RoomServer::shutdown(int graceMs) {
   ENetEvent event;
   while (waiting() && std::chrono::steady_clock::now() < until) {
     for (Host& host : hosts_) {
-      if (enet_host_service(host.enet, &event, hosts_.size() == 1 ? 10 : 1) > 0) handle(host, event);
+      if (enet_host_service(host.enet, &event, hosts_.size() == 1 ? 10 : 1) > 0) {
+        const std::lock_guard guard(lock_);
+        handle(host, event);
+      }
     }
   }
 }

@@ -10,8 +10,9 @@
 //
 // With more than one I/O thread, that many hosts share the UDP port (the kernel hands each
 // client's datagrams to one of them) and each runs on its own thread: sending and receiving
-// datagrams is most of a server's work. The services are guarded by one lock, taken per
-// packet; events for a peer wait in its bundle until its own host's thread sends them.
+// datagrams is most of a server's work. The services are guarded by one lock, taken for
+// what one read brought; events for a peer wait in its bundle until its own host's thread
+// sends them.
 
 #include <spdlog/logger.h>
 
