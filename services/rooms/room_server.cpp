@@ -1,6 +1,9 @@
 #include "services/rooms/room_server.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -10,6 +13,9 @@
 namespace skirmish {
 
 namespace {
+
+// The host the calling thread steps, so a delivery to its own peers wakes nobody.
+thread_local const void* tStepping = nullptr;
 
 // Hosts that share the port of `at`: each socket asks to share it before it binds. A plain
 // bind first proves the port free, since sharing sockets would not refuse a second server.
@@ -74,12 +80,17 @@ RoomServer::RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlo
       started_(std::chrono::steady_clock::now()),
       services_(kRegionCodes.size()),
       links_(hosts.size() * kPeersPerHost) {
-  for (std::size_t i = 0; i < hosts.size(); ++i) hosts_[i] = Host{hosts[i], i, {}, {}};
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    hosts_[i] = Host{hosts[i], i, eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), {}, {}};
+  }
 }
 
 RoomServer::~RoomServer() {
   stopThreads();
-  for (Host& host : hosts_) enet_host_destroy(host.enet);
+  for (Host& host : hosts_) {
+    enet_host_destroy(host.enet);
+    if (host.wake >= 0) close(host.wake);
+  }
 }
 
 const ENetAddress& RoomServer::address() const { return hosts_.front().enet->address; }
@@ -107,7 +118,21 @@ void RoomServer::stopThreads() {
   threads_.clear();
 }
 
+void RoomServer::awaitTraffic(Host& host, int timeoutMs) {
+  pollfd watched[2] = {{host.enet->socket, POLLIN, 0}, {host.wake, POLLIN, 0}};
+  if (poll(watched, 2, timeoutMs) <= 0 || (watched[1].revents & POLLIN) == 0) return;
+  std::uint64_t wakes = 0;
+  (void)read(host.wake, &wakes, sizeof wakes);
+}
+
+void RoomServer::wakeUp(const Host& host) {
+  if (&host == tStepping || host.wake < 0) return;
+  const std::uint64_t one = 1;
+  (void)write(host.wake, &one, sizeof one);
+}
+
 void RoomServer::stepHost(Host& host, int timeoutMs) {
+  tStepping = &host;
   ENetEvent event;
   int wait = timeoutMs;
   {
@@ -121,8 +146,8 @@ void RoomServer::stepHost(Host& host, int timeoutMs) {
   // Each round reads what the socket holds (ENet reads a bounded number of datagrams per
   // call); what that queued is drained without another read. The bound keeps a flood from
   // holding back expiries and sends.
-  for (int round = 0; round < kReadRounds && enet_host_service(host.enet, &event, wait) > 0; ++round) {
-    wait = 0;
+  if (wait > 0) awaitTraffic(host, wait);
+  for (int round = 0; round < kReadRounds && enet_host_service(host.enet, &event, 0) > 0; ++round) {
     // One lock for what one read brought: taken per packet, the threads would mostly queue.
     const std::lock_guard guard(lock_);
     do {
@@ -258,6 +283,7 @@ void RoomServer::deliver(ConnectionId to, std::span<const std::uint8_t> event) {
   if (!link.pending) {
     link.pending = true;
     link.host->pending.push_back(to);
+    if (link.host->pending.size() == 1) wakeUp(*link.host);
   }
   ++counters_.eventsOut;
 }

@@ -73,6 +73,7 @@ class RoomServer final : private EventSink {
   struct Host {
     ENetHost* enet = nullptr;
     std::size_t index = 0;
+    int wake = -1;                      // an event descriptor that ends its thread's wait: events for its peers
     std::vector<ConnectionId> pending;  // its links with events to send
     std::chrono::steady_clock::time_point nextSend{};
   };
@@ -91,6 +92,9 @@ class RoomServer final : private EventSink {
 
   RoomServer(const RoomServerSettings& settings, std::shared_ptr<spdlog::logger> log, std::vector<ENetHost*> hosts);
   void stepHost(Host& host, int timeoutMs);
+  // Waits for a datagram, a wake-up or the time-out.
+  static void awaitTraffic(Host& host, int timeoutMs);
+  static void wakeUp(const Host& host);
   void handle(Host& host, const ENetEvent& event);
   void connected(Host& host, ENetPeer& peer, enet_uint32 data);
   void received(Host& host, ENetPeer& peer, const ENetPacket& packet);
@@ -108,8 +112,7 @@ class RoomServer final : private EventSink {
 
   static constexpr std::chrono::microseconds kSendInterval{2000};
   static constexpr int kReadRounds = 64;
-  // A thread's longest wait for its socket: other threads may have left events for its peers.
-  static constexpr int kThreadStepMs = 1;
+  static constexpr int kThreadStepMs = 5;
   static constexpr std::size_t kPeersPerHost = 4096;  // ENet's most is 4095
 
   RoomServerSettings settings_;
