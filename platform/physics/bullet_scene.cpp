@@ -45,8 +45,10 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  return scene_.simulatedPair(static_cast<const btCollisionObject*>(a->m_clientObject),
-                              static_cast<const btCollisionObject*>(b->m_clientObject));
+  const auto* x = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* y = static_cast<const btCollisionObject*>(b->m_clientObject);
+  // Trigger pairs are kept for the overlap tests; the dispatcher never simulates them.
+  return isTriggerObject(x) || isTriggerObject(y) || scene_.simulatedPair(x, y);
 }
 
 BulletScene::BulletScene(const LayerMatrix& matrix)
@@ -55,6 +57,7 @@ BulletScene::BulletScene(const LayerMatrix& matrix)
       dynamics(&dispatcher, &broadphase, &solver, &config),
       pairFilter(*this) {
   dynamics.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  dynamics.getPairCache()->setInternalGhostPairCallback(&triggerPairs);
   // A bouncy ball bounces off a dead wall: the livelier surface decides (the library's
   // default multiplies, so any surface of 0 would stop every bounce). Same rule for every
   // scene, so setting the shared hook from each is harmless.

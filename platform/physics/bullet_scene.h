@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_events.h"
 #include "platform/physics/layer_matrix.h"
+#include "platform/physics/trigger_pairs.h"
 
 namespace skirmish {
 class PhysicsWorld;
@@ -42,6 +43,7 @@ struct BodyBinding {
   btTransform stepPose = btTransform::getIdentity();
   Vec3 writtenPosition{0.0f};  // the pose last written to the transform
   Quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint32_t revision = 0;  // bumped when its colliders move inside it
 };
 
 // Which colliders a query or a sweep may meet.
@@ -87,6 +89,7 @@ struct BulletScene {
   const LayerMatrix& layers;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher;
+  TriggerPairs triggerPairs;  // outlives the broadphase, which reports to it
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;

@@ -20,6 +20,7 @@ class ContactEvents;
 namespace detail {
 struct ColliderBinding;
 struct BulletScene;
+class TriggerPairs;
 }  // namespace detail
 
 enum class ShapeKind { Box, Sphere, Capsule };
@@ -75,6 +76,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   friend class ContactEvents;
   friend struct detail::BulletScene;
+  friend class detail::TriggerPairs;
   friend class CapsuleMover;
 
   Vec3 center_{0.0f};

@@ -296,6 +296,7 @@ void PhysicsWorld::syncPoses() {
       const btTransform local = inverse * detail::BulletScene::shapePose(*b.children[i]);
       if (!(local == b.compound->getChildTransform(static_cast<int>(i)))) {
         b.compound->updateChildTransform(static_cast<int>(i), local, true);
+        ++b.revision;
       }
     }
   }
@@ -393,19 +394,6 @@ void PhysicsWorld::gatherContacts() {
   }
 }
 
-void PhysicsWorld::gatherTriggers() {
-  detail::BulletScene& s = *scene_;
-  for (Collider* c : s.colliders) {
-    if (!c->isTrigger()) continue;
-    ColliderBinding& b = *c->binding_;
-    detail::QueryFilter filter{&s, layers_.collisionMask(c->gameObject().layer()), true, c, nullptr, nullptr};
-    s.contacts(
-        *b.shape, b.pose, filter,
-        [&](Collider& other, float distance, const Vec3&, const Vec3&) {
-          if (distance <= 0.0f) s.events.addOverlap(*c, other);
-        },
-        b.object.get());
-  }
-}
+void PhysicsWorld::gatherTriggers() { scene_->triggerPairs.gather(*scene_); }
 
 }  // namespace skirmish

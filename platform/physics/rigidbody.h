@@ -21,6 +21,7 @@ namespace detail {
 struct BodyBinding;
 struct BulletScene;
 struct QueryFilter;
+class TriggerPairs;
 }  // namespace detail
 
 enum class ForceMode {
@@ -79,6 +80,7 @@ class Rigidbody final : public Component {
   friend class PhysicsWorld;
   friend struct detail::BulletScene;
   friend struct detail::QueryFilter;
+  friend class detail::TriggerPairs;
   void applySettings();
 
   float mass_ = 1.0f;
