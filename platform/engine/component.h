@@ -67,9 +67,15 @@ class Component : public Object {
   // Physics contacts (made after each physics step, for enabled components of active
   // objects).
   virtual void onTriggerEnter(Collider& other) { (void)other; }
-  virtual void onTriggerStay(Collider& other) { (void)other; }
+  // Made every step while inside; a class that leaves it as it is gets no more of them
+  // after the first (an override need not call this one).
+  virtual void onTriggerStay(Collider& other) {
+    (void)other;
+    ignoresTriggerStay_ = true;
+  }
   virtual void onTriggerExit(Collider& other) { (void)other; }
   virtual void onCollisionEnter(const Collision& collision) { (void)collision; }
+  bool handlesTriggerStay() const { return !ignoresTriggerStay_; }
   // A named call from data: an animation event or a widget event. Return false when the
   // component has no such method.
   virtual bool invokeMethod(std::string_view method) {
@@ -87,6 +93,7 @@ class Component : public Object {
   bool started_ = false;
   bool pendingStart_ = false;
   bool enabledCalled_ = false;  // onEnable made and no onDisable since
+  bool ignoresTriggerStay_ = false;
   std::size_t behaviourIndex_ = 0;
 };
 

@@ -279,6 +279,7 @@ void World::unregisterObject(Object& object) {
 GameObject& World::createObject(std::string name, Transform* parent) {
   auto owned = std::make_unique<GameObject>(std::move(name));
   GameObject& o = *owned;
+  ++hierarchyRevision_;
   registerObject(o);
   slots_[o.slot_].owned = std::move(owned);
   ++liveObjects_;
@@ -293,6 +294,7 @@ GameObject& World::createObject(std::string name, Transform* parent) {
 }
 
 void World::componentAttached(GameObject& object, Component& component) {
+  ++hierarchyRevision_;
   registerObject(component);
   component.behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(&component);
@@ -327,6 +329,7 @@ void World::deactivate(Component& c) {
 }
 
 void World::componentEnabledChanged(Component& component) {
+  ++hierarchyRevision_;
   if (building_ > 0 || !component.awoken_) {
     if (component.enabled_) activate(component);
     return;
@@ -341,6 +344,7 @@ void World::componentEnabledChanged(Component& component) {
 void World::refreshActive(GameObject& object, bool parentActive) {
   const bool now = parentActive && object.activeSelf_;
   if (now != object.activeInHierarchy_) {
+    ++hierarchyRevision_;
     object.activeInHierarchy_ = now;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
       Component& c = *object.components_[i];
@@ -365,6 +369,7 @@ void World::objectActiveChanged(GameObject& object) {
 }
 
 void World::objectReparented(GameObject& object, Transform* oldParent) {
+  ++hierarchyRevision_;
   if (oldParent == nullptr) roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
   if (object.transform_.parent() == nullptr) roots_.push_back(&object);
   if (building_ > 0) return;
@@ -390,10 +395,12 @@ void World::destroy(Component& component, float delay) {
     if (p.target.get() == &component) {
       p.at = std::min(p.at, at);
       if (at < 0.0) component.destroyRequested_ = true;
+      ++hierarchyRevision_;
       return;
     }
   }
   if (at < 0.0) component.destroyRequested_ = true;
+  ++hierarchyRevision_;
   pendingDestroys_.push_back({Ref<Object>(&component), at});
 }
 
@@ -426,6 +433,7 @@ void World::processDestroys() {
 
 void World::destroyComponentNow(Component& c) {
   c.destroyRequested_ = true;
+  ++hierarchyRevision_;
   stopRoutinesOf(c);
   deactivate(c);
   if (c.awoken_) c.onDestroy();
@@ -444,6 +452,7 @@ void World::destroyComponentNow(Component& c) {
 
 void World::destroyNow(GameObject& object) {
   object.destroyRequested_ = true;
+  ++hierarchyRevision_;
   // Children first, so a parent's onDestroy still sees itself whole but no dangling child.
   while (!object.transform_.children_.empty()) {
     destroyNow(object.transform_.children_.back()->gameObject());

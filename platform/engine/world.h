@@ -235,6 +235,10 @@ class World {
   void objectActiveChanged(GameObject& object);
   void objectReparented(GameObject& object, Transform* oldParent);
   void componentAttached(GameObject& object, Component& component);
+  // Changes whenever a parent, a component, an enabled flag, an active state or a pending
+  // destroy changes anywhere in the world: answers derived from the hierarchy stay valid
+  // while it holds.
+  std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
 
  private:
   struct Slot {
@@ -311,6 +315,7 @@ class World {
   std::vector<GameObject*> roots_;
   std::size_t liveObjects_ = 0;
   int building_ = 0;  // >0 while files are being built: no lifecycle calls yet
+  std::uint64_t hierarchyRevision_ = 1;
 
   std::vector<Component*> behaviours_;  // every live component, in creation order
   std::vector<Component*> pendingStarts_;

@@ -165,6 +165,7 @@ Status World::finishBuild(Build& build) {
   for (GameObject* r : build.roots) {
     Transform* parent = r->transform_.parent();
     r->activeInHierarchy_ = false;
+    ++hierarchyRevision_;
     refreshActive(*r, parent == nullptr || parent->gameObject().activeInHierarchy());
   }
   return Status::success();

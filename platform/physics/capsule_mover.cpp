@@ -36,7 +36,7 @@ struct CapsuleMover::Slide {
   float minWalkY;  // cosine of the slope limit
 };
 
-CapsuleMover::CapsuleMover() = default;
+CapsuleMover::CapsuleMover() { isMover_ = true; }
 
 void CapsuleMover::setRadius(float radius) {
   radius_ = std::max(radius, 0.001f);

@@ -28,7 +28,16 @@ void Collider::setTrigger(bool trigger) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (dynamic_cast<const CapsuleMover*>(this) != nullptr) return nullptr;
+  const std::uint64_t revision = world().hierarchyRevision();
+  if (attachedBodyRevision_ != revision) {
+    attachedBody_ = findAttachedRigidbody();
+    attachedBodyRevision_ = revision;
+  }
+  return attachedBody_;
+}
+
+Rigidbody* Collider::findAttachedRigidbody() const {
+  if (isMover_) return nullptr;
   for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
     if (Rigidbody* body = t->gameObject().getComponent<Rigidbody>()) {
       return body->isActiveAndEnabled() ? body : nullptr;

@@ -52,8 +52,10 @@ class Collider : public Component {
   void setBounciness(float bounciness);
 
   // The enabled Rigidbody on this object or its nearest parent that has one; null for
-  // static geometry. A CapsuleMover is never part of a body.
+  // static geometry. A CapsuleMover is never part of a body. Looked up again only after
+  // the world's hierarchy changed.
   Rigidbody* attachedRigidbody() const;
+  bool isMover() const { return isMover_; }
   // The shape, scaled, and where its frame is in the world.
   ColliderShape worldShape() const;
   Vec3 worldCenter() const;
@@ -79,8 +81,13 @@ class Collider : public Component {
   friend class detail::TriggerPairs;
   friend class CapsuleMover;
 
+  Rigidbody* findAttachedRigidbody() const;
+
   Vec3 center_{0.0f};
   bool isTrigger_ = false;
+  bool isMover_ = false;
+  mutable Rigidbody* attachedBody_ = nullptr;
+  mutable std::uint64_t attachedBodyRevision_ = 0;  // the world's hierarchy revision it was found at
   float bounciness_ = 0.0f;
   std::uint64_t serial_ = 0;  // registration order in the physics world; orders events
   std::unique_ptr<detail::ColliderBinding> binding_;

@@ -131,8 +131,10 @@ void ContactEvents::call(Kind kind, Collider& self, Collider& other, const Vec3&
   if (receivers_.size() <= depth_) receivers_.resize(depth_ + 1);
   std::vector<Ref<Component>>& receivers = receivers_[depth_];
   receivers.clear();
-  auto collect = [&receivers](const GameObject& o) {
-    for (const auto& c : o.components()) receivers.emplace_back(c.get());
+  auto collect = [&receivers, kind](const GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (kind != Kind::Stay || c->handlesTriggerStay()) receivers.emplace_back(c.get());
+    }
   };
   collect(self.gameObject());
   if (Rigidbody* body = self.attachedRigidbody(); body != nullptr && &body->gameObject() != &self.gameObject()) {

@@ -29,8 +29,6 @@ btTransform objectPose(const GameObject& o) {
   return btTransform(toBt(o.transform().rotation()), toBt(o.transform().position()));
 }
 
-bool isCharacter(const Collider& c) { return dynamic_cast<const CapsuleMover*>(&c) != nullptr; }
-
 bool kinematicBody(const Rigidbody& b) {
   // A character mover owns its object's pose; a body beside it only follows. A mover
   // switched off leaves the pose to the body.
@@ -126,7 +124,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
   o.setWorldTransform(b->pose);
   o.setUserPointer(&c);
   o.setUserIndex(detail::kColliderOwner);
-  int flags = isCharacter(c) ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  int flags = c.isMover() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o.setCollisionFlags(flags);
   o.setRestitution(c.bounciness());
@@ -376,7 +374,7 @@ void PhysicsWorld::gatherContacts() {
   };
   for (Collider* c : s.colliders) {
     ColliderBinding& b = *c->binding_;
-    if (b.object == nullptr || c->isTrigger() || isCharacter(*c)) continue;
+    if (b.object == nullptr || c->isTrigger() || c->isMover()) continue;
     if (!(b.pose == b.stepPose)) sweepMoved(*c, *b.shape, b.stepPose, b.pose, nullptr);
     b.stepPose = b.pose;
   }
