@@ -54,6 +54,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 BulletScene::BulletScene(const LayerMatrix& matrix)
     : layers(matrix),
       dispatcher(&config, *this),
+      triggerPairs(dispatcher),
       dynamics(&dispatcher, &broadphase, &solver, &config),
       pairFilter(*this) {
   dynamics.getPairCache()->setOverlapFilterCallback(&pairFilter);

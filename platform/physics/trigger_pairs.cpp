@@ -41,10 +41,10 @@ btBroadphasePair* TriggerPairs::addOverlappingPair(btBroadphaseProxy* a, btBroad
   if (!xTrigger && !yTrigger) return nullptr;
   // Two triggers: the one registered first tests the pair.
   if (!xTrigger || (yTrigger && colliderOwner(y)->serial_ < colliderOwner(x)->serial_)) std::swap(x, y);
-  Entry e;
+  Entry& e = entries_.emplace_back();
   e.trigger = x;
   e.other = y;
-  entries_.push_back(e);
+  e.manifold = std::make_unique<btPersistentManifold>(x, y, 0, gContactBreakingThreshold, gContactBreakingThreshold);
   return nullptr;
 }
 
@@ -54,7 +54,8 @@ void* TriggerPairs::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProx
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
     if ((e.trigger == x && e.other == y) || (e.trigger == y && e.other == x)) {
-      entries_[i] = entries_.back();
+      release(entries_[i]);
+      entries_[i] = std::move(entries_.back());
       entries_.pop_back();
       break;
     }
@@ -74,36 +75,66 @@ bool TriggerPairs::stale(const Entry& e) {
          !(e.other->getWorldTransform() == e.otherPose) || revisionOf(e.other) != e.otherRevision;
 }
 
-void TriggerPairs::test(BulletScene& scene, Entry& e) {
-  struct Callback final : btCollisionWorld::ContactResultCallback {
-    Callback(BulletScene& s, Entry& entry, const QueryFilter& qf) : scene(s), e(entry), filter(qf) {}
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper*, int, int index1) override {
-      if (cp.getDistance() > 0.0f) return 0;
-      const bool mineIsA = w0->getCollisionObject() == e.trigger;
-      const int index = mineIsA ? index1 : index0;
-      const std::size_t slot = childSlot(e.other, index);
-      if (slot < kMaskBits) {
-        e.overlapping |= std::uint64_t{1} << slot;
-      } else if (Collider* c = BulletScene::colliderOf(e.other, index); c != nullptr && filter.accepts(*c)) {
-        // Past the mask: reported as found, and the pair is tested again next step.
-        wide = true;
-        scene.events.addOverlap(*static_cast<Collider*>(e.trigger->getUserPointer()), *c);
-      }
-      return 0;
+// Reports what the scene's contact-point callbacks would: the distance of each contact and
+// the other side's collider index, with the same algorithm and inputs.
+struct TriggerPairs::Result final : btManifoldResult {
+  Result(BulletScene& s, Entry& entry, const QueryFilter& qf, const btCollisionObjectWrapper* a,
+         const btCollisionObjectWrapper* b)
+      : btManifoldResult(a, b), scene(s), e(entry), filter(qf) {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar distance) override {
+    if (distance > 0.0f) return;
+    const int index = m_body0Wrap->getCollisionObject() == e.trigger ? m_index1 : m_index0;
+    const std::size_t slot = childSlot(e.other, index);
+    if (slot < kMaskBits) {
+      e.overlapping |= std::uint64_t{1} << slot;
+    } else if (Collider* c = BulletScene::colliderOf(e.other, index); c != nullptr && filter.accepts(*c)) {
+      // Past the mask: reported as found, and the pair is tested again next step.
+      wide = true;
+      scene.events.addOverlap(*static_cast<Collider*>(e.trigger->getUserPointer()), *c);
     }
-    BulletScene& scene;
-    Entry& e;
-    const QueryFilter& filter;
-    bool wide = false;
-  };
+  }
+  BulletScene& scene;
+  Entry& e;
+  const QueryFilter& filter;
+  bool wide = false;
+};
+
+TriggerPairs::~TriggerPairs() {
+  for (Entry& e : entries_) release(e);
+}
+
+void TriggerPairs::release(Entry& e) {
+  if (e.algorithm == nullptr) return;
+  e.algorithm->~btCollisionAlgorithm();
+  dispatcher_.freeCollisionAlgorithm(e.algorithm);
+  e.algorithm = nullptr;
+}
+
+void TriggerPairs::test(BulletScene& scene, Entry& e) {
   Collider& trigger = *static_cast<Collider*>(e.trigger->getUserPointer());
   const QueryFilter filter{&scene, scene.layers.collisionMask(trigger.gameObject().layer()), true, &trigger, nullptr,
                            nullptr};
+  const btCollisionObjectWrapper a(nullptr, e.trigger->getCollisionShape(), e.trigger, e.trigger->getWorldTransform(),
+                                   -1, -1);
+  const btCollisionObjectWrapper b(nullptr, e.other->getCollisionShape(), e.other, e.other->getWorldTransform(), -1,
+                                   -1);
+  // The limits the dispatcher would give a fresh manifold of the pair (a body's grow with
+  // its shape).
+  const bool relative =
+      (dispatcher_.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD) != 0;
+  e.manifold->setContactBreakingThreshold(
+      relative ? btMin(e.trigger->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                       e.other->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+               : gContactBreakingThreshold);
+  e.manifold->setContactProcessingThreshold(
+      btMin(e.trigger->getContactProcessingThreshold(), e.other->getContactProcessingThreshold()));
+  if (e.algorithm == nullptr)
+    e.algorithm = dispatcher_.findAlgorithm(&a, &b, e.manifold.get(), BT_CLOSEST_POINT_ALGORITHMS);
   e.overlapping = 0;
-  Callback cb(scene, e, filter);
-  scene.dynamics.contactPairTest(e.trigger, e.other, cb);
-  e.tested = !cb.wide;
+  Result result(scene, e, filter, &a, &b);
+  if (e.algorithm != nullptr) e.algorithm->processCollision(&a, &b, scene.dynamics.getDispatchInfo(), &result);
+  e.manifold->clearManifold();
+  e.tested = !result.wide;
   e.triggerPose = e.trigger->getWorldTransform();
   e.otherPose = e.other->getWorldTransform();
   e.otherRevision = revisionOf(e.other);
