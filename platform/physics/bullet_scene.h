@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/math.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_events.h"
 #include "platform/physics/layer_matrix.h"
@@ -86,6 +87,10 @@ struct BulletScene {
   explicit BulletScene(const LayerMatrix& layers);
   ~BulletScene();
 
+  // First, so every Bullet object of the scene comes from the same heap.
+  struct MemoryInstalled {
+    MemoryInstalled() { useBulletMemory(); }
+  } memory;
   const LayerMatrix& layers;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher;
