@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "apps/skirmish/client_setup.h"
 #include "platform/animation.h"
@@ -49,15 +50,18 @@ void BM_NavMeshBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond);
 
-// The game's own arenas, by build index 2..6, with the settings of each scene.
-void BM_ArenaNavMeshBuild(benchmark::State& state) {
+// The game's own arenas, by build index 2..6, with the settings of each scene and no user
+// cache: `baked` as on a first run (the content tools' meshes), or built from the geometry.
+void arenaNavMesh(benchmark::State& state, bool baked) {
   WorldOptions options;
   options.name = "bench";
   options.registry = clientRegistry();
   World world(std::move(options));
   RealtimeClient::addTo(world, nullptr).setOfflineMode(true);
   addPhysics(world);
-  NavigationWorld& nav = addNavigation(world, NavigationOptions{.cacheFolder = {}});
+  NavigationOptions navOptions{.cacheFolder = {}};
+  if (!baked) navOptions.bakedFolder = std::filesystem::path();
+  NavigationWorld& nav = addNavigation(world, std::move(navOptions));
   addAnimation(world);
   ui::addUi(world);
   addAudio(world);
@@ -75,10 +79,14 @@ void BM_ArenaNavMeshBuild(benchmark::State& state) {
     ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ++builds;
   }
+  if (baked && !nav.loadedFromCache()) state.SkipWithError("no baked mesh for this arena: run scripts/bake-navmesh");
   state.SetLabel(world.sceneName());
   state.counters["navmesh_build_ms"] = ms / static_cast<double>(std::max<std::int64_t>(builds, 1));
   state.counters["polygons"] = nav.polygonCount();
 }
+void BM_ArenaNavMeshFirstRun(benchmark::State& state) { arenaNavMesh(state, true); }
+void BM_ArenaNavMeshBuild(benchmark::State& state) { arenaNavMesh(state, false); }
+BENCHMARK(BM_ArenaNavMeshFirstRun)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaNavMeshBuild)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdUpdateTenAgents(benchmark::State& state) {

@@ -33,15 +33,23 @@ std::filesystem::path NavMeshCache::defaultFolder() {
   return {};
 }
 
-std::filesystem::path NavMeshCache::fileFor(std::uint64_t hash) const {
+std::string NavMeshCache::fileName(std::uint64_t hash) {
   char name[32];
   std::snprintf(name, sizeof(name), "%016llx.navmesh", static_cast<unsigned long long>(hash));
-  return folder_ / name;
+  return name;
 }
 
 std::optional<std::vector<unsigned char>> NavMeshCache::load(std::uint64_t hash) const {
+  if (!baked_.empty()) {
+    if (auto data = loadFrom(baked_ / fileName(hash), hash)) return data;
+  }
   if (folder_.empty()) return std::nullopt;
-  std::ifstream in(fileFor(hash), std::ios::binary);
+  return loadFrom(folder_ / fileName(hash), hash);
+}
+
+std::optional<std::vector<unsigned char>> NavMeshCache::loadFrom(const std::filesystem::path& file,
+                                                                 std::uint64_t hash) {
+  std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   Header h{};
   if (!in.read(reinterpret_cast<char*>(&h), sizeof(h))) return std::nullopt;
@@ -61,7 +69,7 @@ bool NavMeshCache::store(std::uint64_t hash, const std::vector<unsigned char>& d
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) return false;
-  const std::filesystem::path target = fileFor(hash);
+  const std::filesystem::path target = folder_ / fileName(hash);
   std::filesystem::path temp = target;
   temp += ".tmp" + std::to_string(std::random_device{}());
   {

@@ -70,7 +70,7 @@ struct NavigationWorld::Snapped {
 NavigationWorld::NavigationWorld(World& world, NavigationOptions options)
     : world_(world),
       options_(std::move(options)),
-      cache_(options_.cacheFolder),
+      cache_(options_.cacheFolder, options_.bakedFolder.value_or(world.assets().root() / "navmesh")),
       filter_(std::make_unique<dtQueryFilter>()) {
   filter_->setIncludeFlags(kNavFlagWalk);
   filter_->setExcludeFlags(kNavFlagBlocked);

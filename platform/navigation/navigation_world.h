@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,7 +30,10 @@ struct NavGeometry;
 
 struct NavigationOptions {
   std::filesystem::path cacheFolder = NavMeshCache::defaultFolder();  // empty: no cache
-  int maxAgents = 64;                                                 // crowd size, fixed at the mesh build
+  // The content tools' meshes, read first: none (the default) takes the world's assets'
+  // navmesh/ folder; an empty path, no baked meshes.
+  std::optional<std::filesystem::path> bakedFolder;
+  int maxAgents = 64;  // crowd size, fixed at the mesh build
   // The caps of one path query: the polygons a path may hold (1 or more) and the nodes
   // its search may visit (4..65535; Detour's pool breaks below 4). A query that meets one
   // answers PathReach::Partial.

@@ -265,6 +265,41 @@ TEST_F(NavigationTest, QueriesAndTheCache) {
   EXPECT_FALSE(third->nav->loadedFromCache());
 }
 
+// The baked layer: read before the user's cache, never written; a damaged baked file is
+// built past, into the user's cache.
+TEST_F(NavigationTest, BakedMeshesAreReadFirstAndNeverWritten) {
+  const std::filesystem::path baked = cacheDir / "baked";
+  const std::filesystem::path user = cacheDir / "user";
+  auto floor = [](World& w) { box(w, "Floor", Vec3(0.0f, -0.5f, 0.0f), Vec3(20.0f, 1.0f, 20.0f)); };
+  auto withFolders = [&](const std::filesystem::path& cache, const std::filesystem::path& bakedFolder) {
+    auto a = std::make_unique<Arena>();
+    addPhysics(a->world);
+    a->nav = &addNavigation(a->world, NavigationOptions{.cacheFolder = cache, .bakedFolder = bakedFolder});
+    floor(a->world);
+    return a;
+  };
+  auto baker = withFolders(baked, std::filesystem::path());
+  ASSERT_TRUE(baker->nav->build(NavMeshSettings{}).ok());
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(baked), {}), 1);
+
+  auto firstRun = withFolders(user, baked);
+  ASSERT_TRUE(firstRun->nav->build(NavMeshSettings{}).ok());
+  EXPECT_TRUE(firstRun->nav->loadedFromCache());
+  EXPECT_EQ(firstRun->nav->polygonCount(), baker->nav->polygonCount());
+  EXPECT_FALSE(std::filesystem::exists(user));
+
+  for (const auto& f : std::filesystem::directory_iterator(baked)) {
+    std::filesystem::resize_file(f.path(), std::filesystem::file_size(f.path()) - 1);
+  }
+  auto damaged = withFolders(user, baked);
+  ASSERT_TRUE(damaged->nav->build(NavMeshSettings{}).ok());
+  EXPECT_FALSE(damaged->nav->loadedFromCache());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user), {}), 1);
+  auto again = withFolders(user, baked);
+  ASSERT_TRUE(again->nav->build(NavMeshSettings{}).ok());
+  EXPECT_TRUE(again->nav->loadedFromCache());
+}
+
 TEST_F(NavigationTest, EmptyArenaFailsWithAReason) {
   auto a = arena();
   const Status s = a->nav->build(NavMeshSettings{});
