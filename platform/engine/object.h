@@ -18,6 +18,7 @@ class Object {
   virtual ~Object() = default;
 
   World& world() const { return *world_; }
+  bool inWorld() const { return world_ != nullptr; }
   // Stable for the object's life; never reused within a world while any handle could
   // still match (the generation changes with every reuse of the slot).
   std::uint32_t slot() const { return slot_; }

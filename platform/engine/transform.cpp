@@ -33,11 +33,17 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const Vec3& p) {
   localPosition_ = parent_ == nullptr ? p : parent_->inverseTransformPoint(p);
+  touch();
 }
 
 void Transform::setRotation(const Quat& r) {
   const Quat n = glm::normalize(r);
   localRotation_ = parent_ == nullptr ? n : glm::normalize(glm::inverse(parent_->rotation()) * n);
+  touch();
+}
+
+void Transform::touch() {
+  if (owner_->inWorld()) stamp_ = owner_->world().nextPoseStamp();
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& r) {
@@ -140,6 +146,7 @@ bool Transform::setParent(Transform* parent, bool keepWorldPose) {
         Vec3(ps.x != 0.0f ? worldScale.x / ps.x : worldScale.x, ps.y != 0.0f ? worldScale.y / ps.y : worldScale.y,
              ps.z != 0.0f ? worldScale.z / ps.z : worldScale.z);
   }
+  touch();
   owner_->world().objectReparented(*owner_, old);
   return true;
 }

@@ -2,6 +2,7 @@
 // The pose of an object and its place in the hierarchy. Local values are stored; world
 // values are composed from the parents on every read (hierarchies here are shallow).
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +25,18 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& r) { localRotation_ = glm::normalize(r); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    touch();
+  }
+  void setLocalRotation(const Quat& r) {
+    localRotation_ = glm::normalize(r);
+    touch();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    touch();
+  }
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
   void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 
@@ -74,9 +84,21 @@ class Transform {
   void setSiblingIndex(int index);
   bool isChildOf(const Transform& ancestor) const;
 
+  // The world's pose clock when this local pose or parent last changed.
+  std::uint64_t poseStamp() const { return stamp_; }
+  // Whether this world pose may differ from what it was at pose clock `stamp` (this or a
+  // parent changed since).
+  bool movedSince(std::uint64_t stamp) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+      if (t->stamp_ > stamp) return true;
+    }
+    return false;
+  }
+
  private:
   friend class World;
   void detachChild(Transform* child);
+  void touch();
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -84,6 +106,7 @@ class Transform {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
+  std::uint64_t stamp_ = 0;
 };
 
 }  // namespace skirmish

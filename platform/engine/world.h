@@ -239,6 +239,9 @@ class World {
   // destroy changes anywhere in the world: answers derived from the hierarchy stay valid
   // while it holds.
   std::uint64_t hierarchyRevision() const { return hierarchyRevision_; }
+  // Counts changes of local poses: `Transform::movedSince` compares against it.
+  std::uint64_t poseClock() const { return poseClock_; }
+  std::uint64_t nextPoseStamp() { return ++poseClock_; }
 
  private:
   struct Slot {
@@ -316,6 +319,7 @@ class World {
   std::size_t liveObjects_ = 0;
   int building_ = 0;  // >0 while files are being built: no lifecycle calls yet
   std::uint64_t hierarchyRevision_ = 1;
+  std::uint64_t poseClock_ = 0;
 
   std::vector<Component*> behaviours_;  // every live component, in creation order
   std::vector<Component*> pendingStarts_;

@@ -54,6 +54,7 @@ void World::applyPose(GameObject& o, const Json& node, Build& build, int context
   }
   o.transform_.localPosition_ = p;
   o.transform_.localScale_ = s;
+  o.transform_.touch();
 }
 
 GameObject* World::buildTemplate(Build& build, const TemplateRef& source, Transform* parent) {

@@ -35,6 +35,10 @@ struct ColliderBinding {
   Vec3 scale{1.0f};                                   // the scale the shape was made for
   btTransform pose = btTransform::getIdentity();      // world pose of the shape
   btTransform stepPose = btTransform::getIdentity();  // pose at the last step
+  // The world's pose clock when the step last looked at the transform: before the
+  // simulation (every collider) and after it (triggers and body children).
+  std::uint64_t syncedAt = 0;
+  std::uint64_t writtenAt = 0;
 };
 
 struct BodyBinding {

@@ -111,6 +111,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
   b->scale = c.transform().lossyScale();
   b->shape = detail::BulletScene::makeShape(c.worldShape());
   b->pose = b->stepPose = detail::BulletScene::shapePose(c);
+  b->syncedAt = b->writtenAt = world_.poseClock();
   Rigidbody* body = c.isTrigger() ? nullptr : c.attachedRigidbody();
   if (body != nullptr && body->binding_ != nullptr) {
     b->body = body;
@@ -260,8 +261,12 @@ void PhysicsWorld::syncTransforms() { syncPoses(); }
 
 void PhysicsWorld::syncPoses() {
   auto& dyn = scene_->dynamics;
+  const std::uint64_t now = world_.poseClock();
   for (Collider* c : scene_->colliders) {
     ColliderBinding& b = *c->binding_;
+    // Nothing up its hierarchy changed: the pose and scale it has are the ones it had.
+    if (!c->transform().movedSince(b.syncedAt)) continue;
+    b.syncedAt = now;
     if (b.scale != c->transform().lossyScale()) {
       colliderShapeChanged(*c);
       continue;
@@ -312,13 +317,16 @@ void PhysicsWorld::writeBackBodies() {
     b.writtenRotation = body->transform().rotation();
   }
   // Triggers and the poses of body children follow the written transforms.
+  const std::uint64_t now = world_.poseClock();
   for (Collider* c : scene_->colliders) {
     ColliderBinding& b = *c->binding_;
+    if (b.object != nullptr && !c->isTrigger()) continue;
+    if (!c->transform().movedSince(b.writtenAt)) continue;
+    b.writtenAt = now;
     if (b.object == nullptr) {
       b.pose = detail::BulletScene::shapePose(*c);
       continue;
     }
-    if (!c->isTrigger()) continue;
     const btTransform pose = detail::BulletScene::shapePose(*c);
     if (pose == b.pose) continue;
     b.pose = pose;
