@@ -157,6 +157,29 @@ TEST_F(BodyTest, BouncinessOfEitherSurfaceSendsABallBack) {
   }
 }
 
+// The body a collider belongs to follows the hierarchy: found again after a body is
+// added, switched off or destroyed, or the collider moves under another parent.
+TEST_F(BodyTest, TheAttachedBodyFollowsTheHierarchy) {
+  GameObject& first = world.createObject("First");
+  GameObject& second = world.createObject("Second");
+  GameObject& part = world.createObject("Part", &first.transform());
+  auto& collider = part.addComponent<BoxCollider>();
+  EXPECT_EQ(collider.attachedRigidbody(), nullptr);
+  auto& firstBody = first.addComponent<Rigidbody>();
+  EXPECT_EQ(collider.attachedRigidbody(), &firstBody);
+  firstBody.setEnabled(false);
+  EXPECT_EQ(collider.attachedRigidbody(), nullptr);
+  firstBody.setEnabled(true);
+  auto& secondBody = second.addComponent<Rigidbody>();
+  part.transform().setParent(&second.transform());
+  EXPECT_EQ(collider.attachedRigidbody(), &secondBody);
+  second.setActive(false);
+  EXPECT_EQ(collider.attachedRigidbody(), nullptr);
+  second.setActive(true);
+  world.destroy(secondBody);
+  EXPECT_EQ(collider.attachedRigidbody(), nullptr);
+}
+
 TEST_F(BodyTest, SameInputSameRun) {
   auto run = [](World& w) {
     w.setFixedDeltaTime(kStep);

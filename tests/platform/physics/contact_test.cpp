@@ -118,6 +118,69 @@ TEST_F(TriggerTest, ChildColliderReportsToItsBodyToo) {
   EXPECT_EQ(zoneCalls(), Calls{"enter:Hand"});
 }
 
+// Overlaps of things at rest are kept rather than tested again; what changes without a
+// move (layers, ignored pairs) and moves made through a parent or inside a body still count.
+TEST_F(TriggerTest, KeptOverlapsFollowFiltersParentsAndBodyChildren) {
+  ball.transform().setPosition(Vec3(0.5f, 0.0f, 0.0f));
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"enter:Ball"});
+  steps(3);
+  EXPECT_EQ(zoneCalls(), (Calls{"stay:Ball", "stay:Ball", "stay:Ball"}));
+
+  ball.setLayer(5);
+  physics.setLayersIgnored(0, 5, true);
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"exit:Ball"});
+  physics.setLayersIgnored(0, 5, false);
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"enter:Ball"});
+  Collider& zoneCollider = *zone.getComponent<BoxCollider>();
+  Collider& ballCollider = *ball.getComponent<SphereCollider>();
+  physics.ignoreCollision(zoneCollider, ballCollider);
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"exit:Ball"});
+  physics.ignoreCollision(zoneCollider, ballCollider, false);
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"enter:Ball"});
+
+  // The trigger carried out by its parent, and a body's collider moved in while the body stays.
+  GameObject& holder = world.createObject("Holder");
+  zone.transform().setParent(&holder.transform());
+  steps(1);
+  zoneCalls();
+  holder.transform().setPosition(Vec3(0.0f, 0.0f, 30.0f));
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"exit:Ball"});
+  GameObject& carrier = world.createObject("Carrier");
+  carrier.transform().setPosition(Vec3(0.0f, 0.0f, 25.0f));
+  carrier.addComponent<Rigidbody>().setKinematic(true);
+  GameObject& hand = world.createObject("Hand", &carrier.transform());
+  hand.addComponent<SphereCollider>().setRadius(0.5f);
+  steps(1);
+  EXPECT_TRUE(zoneCalls().empty());
+  hand.transform().setLocalPosition(Vec3(0.0f, 0.0f, 5.0f));
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"enter:Hand"});
+}
+
+// A component that leaves stay calls alone still gets enter and exit.
+TEST_F(TriggerTest, StayCallsGoOnlyToComponentsThatTakeThem) {
+  struct EnterExit : Component {
+    Calls calls;
+    void onTriggerEnter(Collider& other) override { calls.push_back("enter:" + other.gameObject().name()); }
+    void onTriggerExit(Collider& other) override { calls.push_back("exit:" + other.gameObject().name()); }
+  };
+  auto& edges = zone.addComponent<EnterExit>();
+  ball.transform().setPosition(Vec3(0.0f));
+  steps(3);
+  ball.transform().setPosition(Vec3(10.0f, 0.0f, 0.0f));
+  steps(1);
+  EXPECT_EQ(edges.calls, (Calls{"enter:Ball", "exit:Ball"}));
+  EXPECT_FALSE(edges.handlesTriggerStay());
+  EXPECT_EQ(zoneCalls(), (Calls{"enter:Ball", "stay:Ball", "stay:Ball", "exit:Ball"}));
+  EXPECT_TRUE(zoneLog.handlesTriggerStay());
+}
+
 class CollisionTest : public PhysicsFixture {};
 
 TEST_F(CollisionTest, FastTransformMovedShotMeetsAThinWall) {
