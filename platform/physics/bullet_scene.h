@@ -157,8 +157,10 @@ void BulletScene::sweepTriggers(const btConvexShape& shape, const btTransform& f
                                 const QueryFilter& filter, float maxFraction, F&& f) {
   struct Callback final : btCollisionWorld::ConvexResultCallback {
     Callback(const QueryFilter& qf, float most, F& fn) : filter(qf), maxFraction(most), onTrigger(fn) {}
+    // Only triggers are reported, so solid objects on the way are never cast against.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return filter.acceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return isTriggerObject(o) && filter.acceptsObject(o);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
       const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
