@@ -240,31 +240,73 @@ void RunState::GetUserInventory() {
   });
 }
 
-void RunState::beginMatch() { matchToken_ = randomHex(16); }
+void RunState::beginMatch() {
+  matchToken_ = randomHex(16);
+  matchPayment_ = MatchPayment::None;
+}
 
 void RunState::AddCoinForMatch(int coinNumber) {
   if (matchToken_.empty()) beginMatch();
+  matchPayment_ = MatchPayment::Pending;
   sendMatchCoins(coinNumber, matchToken_, 0);
 }
 
 void RunState::sendMatchCoins(int coins, std::string token, int attempt) {
+  const int send = ++matchSends_;
+  matchAnswered_ = false;
   AddCurrencyRequest request{std::string(kCoins), coins, GrantReason::Match, token};
   callBackend(
       *this, "match coins", request,
-      [](RunState& self, const AddCurrencyReply& r) { self.user.coin = static_cast<int>(r.balance); },
-      [coins, token, attempt](RunState& self, const BackendError& e) {
-        const bool rateLimited = e.code == BackendErrorCode::RateLimited;
-        if ((e.code != BackendErrorCode::Unavailable && !rateLimited) || attempt >= kMatchPayRetries) return;
-        const float wait =
-            rateLimited ? static_cast<float>(kMatchGrantInterval.count()) + 1.0f : kUnavailableRetrySeconds;
-        self.startRoutine(self.retryMatchCoins(coins, token, attempt + 1, wait));
+      [token, send](RunState& self, const AddCurrencyReply& r) {
+        self.user.coin = static_cast<int>(r.balance);
+        if (send == self.matchSends_) self.matchAnswered_ = true;
+        // Every attempt carries the same token, so any of them succeeding settles it.
+        if (token == self.matchToken_) self.matchPayment_ = MatchPayment::Paid;
+      },
+      [coins, token, attempt, send](RunState& self, const BackendError& e) {
+        if (!self.matchReplyDue(token, send)) return;
+        self.matchAnswered_ = true;
+        self.matchCoinsRefused(coins, token, attempt, e);
       });
+  startRoutine(awaitMatchReply(coins, std::move(token), attempt, send));
 }
 
-Routine RunState::retryMatchCoins(int coins, std::string token, int attempt, float seconds) {
-  // Real seconds: an interstitial may hold game time at 0 meanwhile.
+bool RunState::matchReplyDue(const std::string& token, int send) const {
+  return matchPayment_ == MatchPayment::Pending && token == matchToken_ && send == matchSends_ && !matchAnswered_;
+}
+
+void RunState::matchCoinsRefused(int coins, const std::string& token, int attempt, const BackendError& e) {
+  if (e.code == BackendErrorCode::RateLimited) {
+    retryMatchCoins(coins, token, attempt, static_cast<float>(kMatchGrantInterval.count()) + 1.0f);
+  } else if (e.code == BackendErrorCode::Unavailable) {
+    retryMatchCoins(coins, token, attempt, kUnavailableRetrySeconds);
+  } else {
+    matchPayment_ = MatchPayment::Failed;
+  }
+}
+
+void RunState::retryMatchCoins(int coins, const std::string& token, int attempt, float seconds) {
+  if (attempt >= kMatchPayRetries) {
+    world().log().warn("match coins: given up after {} retries", attempt);
+    matchPayment_ = MatchPayment::Failed;
+    return;
+  }
+  startRoutine(sendMatchCoinsAfter(coins, token, attempt + 1, seconds));
+}
+
+// Real seconds: an interstitial may hold game time at 0 meanwhile.
+Routine RunState::sendMatchCoinsAfter(int coins, std::string token, int attempt, float seconds) {
   co_await RealSeconds(seconds);
-  sendMatchCoins(coins, std::move(token), attempt);
+  if (matchPayment_ == MatchPayment::Pending && token == matchToken_) sendMatchCoins(coins, std::move(token), attempt);
+}
+
+// A lost reply leaves the grant unknown: sending the same token again is safe.
+Routine RunState::awaitMatchReply(int coins, std::string token, int attempt, int send) {
+  co_await RealSeconds(kMatchReplySeconds);
+  if (!matchReplyDue(token, send)) co_return;
+  matchAnswered_ = true;
+  world().log().warn("match coins: no answer in {} s", kMatchReplySeconds);
+  retryMatchCoins(coins, token, attempt, 0.0f);
 }
 
 bool RunState::diamondGuardPasses(double guardSeconds) {

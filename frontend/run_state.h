@@ -43,6 +43,13 @@ class RunState : public Component {
 
   // How a daily reward request ended, for the caller that decides what to remember.
   enum class DailyGrant { Granted, AlreadyClaimed, Guarded, Failed };
+  // Where the coins of this match stand.
+  enum class MatchPayment {
+    None,     // nothing asked
+    Pending,  // asked, not answered yet (retries included)
+    Paid,     // the backend applied it (or had applied it: a retried token)
+    Failed,   // refused, or no answer after the last retry; logged
+  };
 
   static RunState* instan(World& world) { return world.singleton<RunState>(); }
 
@@ -81,12 +88,15 @@ class RunState : public Component {
   // The inventory and both balances.
   void GetUserInventory();
   // Coins for the match: sent with this match's token (`beginMatch`), so a retry after an
-  // Unavailable answer (2 s later) or a RateLimited one (after the backend's interval) is
-  // paid once; at most kMatchPayRetries retries, other refusals are not retried.
+  // Unavailable answer (2 s later), a RateLimited one (after the backend's interval) or
+  // no answer within kMatchReplySeconds is paid once; at most kMatchPayRetries retries,
+  // other refusals are not retried. Retries wait in real seconds.
   void AddCoinForMatch(int coinNumber);
-  // Draws the token of a new match; AddCoinForMatch draws one when none was drawn.
+  // Draws the token of a new match, whose payment is None until AddCoinForMatch;
+  // AddCoinForMatch draws one when none was drawn.
   void beginMatch();
   const std::string& matchToken() const { return matchToken_; }
+  MatchPayment matchPayment() const { return matchPayment_; }
   // Diamonds for a finished rewarded video, ignored within 2 s of the previous diamond grant.
   void AddDiamondReward();
   // The daily diamonds, ignored within 5 s of the previous diamond grant. `done` hears how
@@ -103,6 +113,7 @@ class RunState : public Component {
   static std::string virtualCurrencyTitle(int amount, const std::string& VC);
 
   static constexpr int kMatchPayRetries = 3;
+  static constexpr float kMatchReplySeconds = 10.0f;
 
   std::string version;
   User user;
@@ -135,13 +146,22 @@ class RunState : public Component {
   void grantDiamonds(GrantReason reason, std::uint16_t amount, std::function<void(DailyGrant)> done);
   void openCompletion(const std::string& title, CompletionKind kind);
   void sendMatchCoins(int coins, std::string token, int attempt);
-  Routine retryMatchCoins(int coins, std::string token, int attempt, float seconds);
+  void matchCoinsRefused(int coins, const std::string& token, int attempt, const BackendError& e);
+  // Another attempt after `seconds`, or Failed when the retries are spent.
+  void retryMatchCoins(int coins, const std::string& token, int attempt, float seconds);
+  Routine sendMatchCoinsAfter(int coins, std::string token, int attempt, float seconds);
+  Routine awaitMatchReply(int coins, std::string token, int attempt, int send);
+  // The answer of send number `send` of this match's token is still due.
+  bool matchReplyDue(const std::string& token, int send) const;
   void purchaseNext(std::vector<std::string> itemId, std::vector<int> price, std::string VC);
   void purchaseStopped();
   void writeDailyDay(int day);
   void loadDefaults();
 
   std::string matchToken_;
+  MatchPayment matchPayment_ = MatchPayment::None;
+  int matchSends_ = 0;  // numbers the sends: an answer to an older one comes late
+  bool matchAnswered_ = false;
   bool purchaseRunning_ = false;
   int lastScene_ = -1;
 };

@@ -154,6 +154,48 @@ TEST_F(EconomyTest, AMatchPaymentThatFindsTheBackendUnreachableIsRetriedAFewTime
   EXPECT_EQ(run.user.coin, 100);
 }
 
+TEST_F(EconomyTest, AMatchPaymentWhoseReplyIsLostIsSentAgainWithItsTokenAndPaidOnce) {
+  using Payment = RunState::MatchPayment;
+  EconomyNotices heard;
+  auto flaky = signedInWorld(testStart(), heard, {}, true);
+  RunState& run = gm(*flaky);
+  const auto balance = [&] { return player(kProject, run.user.userID).balances.at("CO"); };
+  run.beginMatch();
+  EXPECT_EQ(run.matchPayment(), Payment::None);
+  flakyLink().lostReplies = {"AddCurrency"};
+  run.AddCoinForMatch(100);
+  flaky->runFor(9.0);
+  EXPECT_EQ(run.matchPayment(), Payment::Pending);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 1);
+  EXPECT_EQ(balance(), 100) << "applied, only the reply was lost";
+  flakyLink().lostReplies.clear();
+  flaky->runFor(2.0);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 2);
+  EXPECT_EQ(run.matchPayment(), Payment::Paid);
+  EXPECT_EQ(run.user.coin, 100);
+  EXPECT_EQ(balance(), 100);
+
+  // Every reply lost: the last retry's silence gives it up, paid once all the same.
+  flaky->runFor(40.0);
+  run.beginMatch();
+  flakyLink().lostReplies = {"AddCurrency"};
+  run.AddCoinForMatch(50);
+  flaky->runFor(60.0);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 2 + 1 + RunState::kMatchPayRetries);
+  EXPECT_EQ(run.matchPayment(), Payment::Failed);
+  EXPECT_EQ(balance(), 150);
+
+  // A refusal that no retry can mend ends it at once.
+  flaky->runFor(40.0);
+  flakyLink().lostReplies.clear();
+  run.beginMatch();
+  run.AddCoinForMatch(100000);
+  flaky->runFor(20.0);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 2 + 1 + RunState::kMatchPayRetries + 1);
+  EXPECT_EQ(run.matchPayment(), Payment::Failed);
+  EXPECT_EQ(balance(), 150);
+}
+
 class DailyRewardTest : public EconomyTest {
  protected:
   std::string dayWritten() { return player(kProject, state.user.userID).playerData["day_last"]; }

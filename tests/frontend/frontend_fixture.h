@@ -71,8 +71,8 @@ inline void listenToEconomy(World& world, EconomyNotices& notices) {
 }
 
 // A backend reached over an unreliable link: the same core and store, but the operations
-// named in `unavailable` fail as an unreachable server does, and those in `unanswered` get
-// no reply at all.
+// named in `unavailable` fail as an unreachable server does, those in `unanswered` get
+// no reply at all, and those in `lostReplies` are carried out but their reply is lost.
 class FlakyBackend final : public BackendClient {
  public:
   FlakyBackend(World& world, std::unique_ptr<BackendCore> core) : world_(world), core_(std::move(core)) {}
@@ -80,6 +80,7 @@ class FlakyBackend final : public BackendClient {
 
   std::set<std::string, std::less<>> unavailable;
   std::set<std::string, std::less<>> unanswered;
+  std::set<std::string, std::less<>> lostReplies;
   int sent(std::string_view operation) const {
     return static_cast<int>(std::count(log_.begin(), log_.end(), operation));
   }
@@ -92,6 +93,7 @@ class FlakyBackend final : public BackendClient {
     BackendResult<Json> result = unavailable.contains(operation)
                                      ? BackendResult<Json>(backendError(BackendErrorCode::Unavailable, "link down"))
                                      : dispatchJson(*core_, operation, ticket, request);
+    if (lostReplies.contains(operation)) return;
     world_.post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
   }
 
