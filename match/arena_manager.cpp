@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "frontend/ads_manager.h"
 #include "frontend/run_state.h"
 #include "heroes/character.h"
 #include "heroes/character_movement.h"
@@ -12,6 +13,7 @@
 #include "match/arena_messages.h"
 #include "match/base_gate.h"
 #include "match/camera_controller.h"
+#include "match/coin_end_game.h"
 #include "match/hud.h"
 #include "match/match_clock.h"
 #include "match/match_roster.h"
@@ -419,13 +421,12 @@ void ArenaManager::TimeUp() {
   if (timeUpDone_) return;
   timeUpDone_ = true;
   timeUpAt_ = sinceArenaLoaded();
-  const GameMode mode = static_cast<GameMode>(gameMode);
+  if (ModeHooks* rules = ModeHooks::of(world())) rules->timeUp();
   Hud* gui = gUIController.get();
-  if ((mode == GameMode::CaptureTheFlag || mode == GameMode::RobotWaves || mode == GameMode::Payload) &&
-      gui != nullptr) {
-    // The cue agrees with what the board will read.
+  if (gameMode != static_cast<int>(GameMode::TeamFight) && gui != nullptr) {
+    // The cue agrees with what the board will read; a draw sounds like a win, as by score.
     gui->SetBoardText();
-    playClip(gui->resultText() == "Victory" ? victory : lose);
+    playClip(gui->resultText() == "Defeated" ? lose : victory);
   } else {
     PlayAudioByScore();
   }
@@ -468,6 +469,7 @@ void ArenaManager::BeginEndGame() {
   StopOwnBots();
   StopHeroes();
   world().setTimeScale(1.0f);
+  if (CoinEndGame* coins = CoinEndGame::instan(world())) coins->PriceMatch();
   if (Hud* g = gUIController.get()) g->ShowResultEndGame();
 }
 
@@ -612,8 +614,14 @@ void ArenaManager::LeaveRoom() {
 }
 
 void ArenaManager::_GoHome() {
+  payPendingCoins();
   if (GameObject* p = loadingPanel.get()) p->setActive(true);
   world().loadScene(kHomeScene);
+}
+
+// Leaving after the end without collecting still pays, once.
+void ArenaManager::payPendingCoins() {
+  if (CoinEndGame* coins = CoinEndGame::instan(world())) coins->PayPending();
 }
 
 void ArenaManager::QuitGame() {
@@ -625,8 +633,13 @@ void ArenaManager::CancelQuitGame() {
 }
 
 void ArenaManager::ConfirmQuitGame() {
+  payPendingCoins();
   LeaveRoom();
   if (GameObject* p = loadingPanel.get()) p->setActive(true);
+  const RunState* gm = RunState::instan(world());
+  if (gm != nullptr && RunState::playsInterstitials(gm->QC)) {
+    if (AdsManager* ads = AdsManager::instan(world())) ads->PlayInterAd();
+  }
   startRoutine(WaitQuitGame());
 }
 

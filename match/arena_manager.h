@@ -189,6 +189,7 @@ class ArenaManager : public MatchHooks {
   Routine WaitEndGameTimeOut();
   Routine WaitShowGoHome();
   Routine WaitQuitGame();
+  void payPendingCoins();
   void countdownFinished();
   void TimeUp();
   void chooseImpostors();

@@ -1,9 +1,11 @@
 #include "match/hud.h"
 
+#include "frontend/ads_manager.h"
 #include "frontend/run_state.h"
 #include "heroes/character.h"
 #include "heroes/hero_controller.h"
 #include "match/arena_manager.h"
+#include "match/coin_end_game.h"
 #include "match/dance_button.h"
 #include "match/match_roster.h"
 #include "match/mode_hooks.h"
@@ -18,6 +20,13 @@ void Hud::configure(ConfigReader& config) {
   config.component("txtResult", txtResult);
   config.object("goHomeButton", goHomeButton);
   config.object("endGamePanel", endGamePanel);
+  config.components("txtPlayerName", txtPlayerName);
+  config.components("txtKills", txtKills);
+  config.components("txtDamage", txtDamage);
+  config.components("txtDeaths", txtDeaths);
+  config.components("playerResult", playerResult);
+  config.get("plaerResultColor", plaerResultColor);
+  config.object("wathcAdsDonate", wathcAdsDonate);
   std::vector<Ref<ui::Text>> scoreTexts;
   config.components("txtTeamScore", scoreTexts);
   for (std::size_t i = 0; i < scoreTexts.size() && i < txtTeamScore.size(); ++i) txtTeamScore[i] = scoreTexts[i];
@@ -199,15 +208,65 @@ void Hud::setClockText(const std::string& text) {
   if (ui::Text* t = txtTime.get()) t->setText(text);
 }
 
-int Hud::localTeam() const {
-  if (const Character* hero = character.get()) return hero->team;
+Team Hud::localTeam() const {
   const ArenaManager* arena = ArenaManager::instan(world());
+  const Character* hero = character.get();
+  if (arena != nullptr && arena->inMode(GameMode::Impostor)) return hero != nullptr ? hero->taskTeam : kTeamRed;
+  if (hero != nullptr) return hero->team;
   return arena != nullptr ? arena->playerTeam : kTeamRed;
 }
 
 void Hud::ShowResultEndGame() {
   SetBoardText();
   if (ui::Text* t = txtResult.get()) t->gameObject().setActive(true);
+  startRoutine(ResultsSequence());
+}
+
+Routine Hud::ResultsSequence() {
+  co_await Seconds(1.0f);
+  SetResult();
+  co_await Seconds(1.0f);
+  const RunState* gm = RunState::instan(world());
+  if (GameObject* donate = wathcAdsDonate.get(); donate != nullptr && gm != nullptr) {
+    donate->setActive(gm->QC != 0 && gm->QC != 3);
+  }
+  if (CoinEndGame* coins = CoinEndGame::instan(world())) coins->CoinEndGameActive();
+}
+
+void Hud::SetResult() {
+  if (GameObject* panel = endGamePanel.get()) panel->setActive(true);
+  SetBoardText();
+  const auto team = static_cast<std::size_t>(localTeam());
+  if (team < playerResult.size() && team < plaerResultColor.size()) {
+    if (ui::Image* panel = playerResult[team].get()) panel->setColour(plaerResultColor[team]);
+  }
+  const ArenaManager* arena = ArenaManager::instan(world());
+  if (arena != nullptr && arena->inMode(GameMode::Impostor)) {
+    if (GameObject* cam = arena->camFPS.get()) cam->setActive(false);
+  }
+}
+
+void Hud::_HideBoard() {
+  const ArenaManager* arena = ArenaManager::instan(world());
+  if (arena != nullptr && arena->endGame) return;
+  if (GameObject* panel = endGamePanel.get()) panel->setActive(false);
+}
+
+void Hud::WatchAdsDonate() {
+  if (AdsManager* ads = AdsManager::instan(world())) ads->PlayInterAd();
+}
+
+void Hud::fillBoardRow(const MatchRoster& roster, int i) {
+  const RosterEntry* entry = roster.entryInGui(i);
+  const PlayerRecord* rec = entry != nullptr ? roster.record(entry->playerID()) : nullptr;
+  const auto row = static_cast<std::size_t>(i);
+  auto put = [row](const std::vector<Ref<ui::Text>>& column, const std::string& value) {
+    if (ui::Text* t = row < column.size() ? column[row].get() : nullptr) t->setText(value);
+  };
+  put(txtPlayerName, entry != nullptr ? entry->characterName() : std::string());
+  put(txtKills, rec != nullptr ? std::to_string(rec->kill) : std::string());
+  put(txtDamage, rec != nullptr ? std::to_string(static_cast<int>(rec->damage)) : std::string());
+  put(txtDeaths, rec != nullptr ? std::to_string(rec->deaths) : std::string());
 }
 
 void Hud::SetBoardText() {
@@ -216,6 +275,8 @@ void Hud::SetBoardText() {
   const MatchRoster* roster = MatchRoster::instance(world());
   const GameMode mode = arena != nullptr ? static_cast<GameMode>(arena->gameMode) : GameMode::TeamFight;
   if (mode != GameMode::Impostor && roster != nullptr) {
+    const int rows = mode == GameMode::RobotWaves ? 5 : 10;
+    for (int i = 0; i < rows; ++i) fillBoardRow(*roster, i);
     scores[0] = roster->GetTeamScore(kTeamRed);
     if (mode != GameMode::RobotWaves) scores[1] = roster->GetTeamScore(kTeamBlue);
   }

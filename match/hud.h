@@ -20,6 +20,7 @@ class Camera;
 class Character;
 class CharacterMovement;
 class HeroController;
+class MatchRoster;
 
 class Hud : public HudHooks {
  public:
@@ -30,10 +31,21 @@ class Hud : public HudHooks {
   void update() override;
   void onDestroy() override;
 
-  // Starts the results: the board and the result text.
+  // Starts the results: the board and the result text; 1 s later SetResult; 1 s after
+  // that the support-ad button (ad modes 1 and 2) and the coin panel.
   void ShowResultEndGame();
-  // Fills the board and the team scores; the result text by mode.
+  // Fills the board's rows and the team scores; the result text by mode.
   void SetBoardText();
+  // Shows the board and paints the local team's result panel; mode 4 hides the
+  // first-person camera.
+  void SetResult();
+  // The board's close button: hides the board while the match runs; after the end it stays.
+  void _HideBoard();
+  // The support button of the results: an interstitial.
+  void WatchAdsDonate();
+  // The local player's team: the local hero's (its task side in mode 4), else the
+  // arena's `playerTeam` (side 0 in mode 4).
+  Team localTeam() const;
   // "Victory", "Defeated" or "Match Draw" by `scores`, for the local team.
   std::string SetWinByScore() const;
   // What the results board reads for the local player.
@@ -121,6 +133,14 @@ class Hud : public HudHooks {
   Ref<ui::Text> txtResult;
   Ref<GameObject> goHomeButton;
   Ref<GameObject> endGamePanel;
+  // The board's rows by scoreboard position (0..4 team 0, 5..9 team 1).
+  std::vector<Ref<ui::Text>> txtPlayerName;
+  std::vector<Ref<ui::Text>> txtKills;
+  std::vector<Ref<ui::Text>> txtDamage;
+  std::vector<Ref<ui::Text>> txtDeaths;
+  std::vector<Ref<ui::Image>> playerResult;  // the two teams' result panels
+  std::vector<Vec4> plaerResultColor;        // and their highlight colours
+  Ref<GameObject> wathcAdsDonate;
   std::array<Ref<ui::Text>, 2> txtTeamScore;
   Ref<ui::Text> txtHint;
   std::array<int, 2> scores{0, 0};
@@ -164,7 +184,9 @@ class Hud : public HudHooks {
   static constexpr float kPingSeconds = 2.0f;
 
  private:
-  int localTeam() const;
+  Routine ResultsSequence();
+  // Row i of the board from the roster's hero at position i, blank without one.
+  void fillBoardRow(const MatchRoster& roster, int i);
   // The board's result in an arena whose mode has no rules component: empty for by score.
   static std::string resultWithoutRules(GameMode mode);
   // The local hero while it lives, and its parts; null otherwise.

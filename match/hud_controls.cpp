@@ -92,6 +92,8 @@ bool Hud::invokeMethod(std::string_view method) {
       {"_SetGraphic", &Hud::_SetGraphic},
       {"SwichMusicState", &Hud::SwichMusicState},
       {"_OpenDancePanel", &Hud::_OpenDancePanel},
+      {"_HideBoard", &Hud::_HideBoard},
+      {"WatchAdsDonate", &Hud::WatchAdsDonate},
   };
   for (const auto& [name, action] : kButtons) {
     if (name == method) {

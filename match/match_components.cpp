@@ -8,6 +8,7 @@
 #include "match/camera_follow.h"
 #include "match/camera_overview_rotate.h"
 #include "match/camera_shake.h"
+#include "match/coin_end_game.h"
 #include "match/dance_button.h"
 #include "match/desktop_controls.h"
 #include "match/free_camera_button.h"
@@ -24,6 +25,7 @@ void registerMatchComponents(ComponentRegistry& registry) {
   registry.add<ArenaRoomCallbacks>("ArenaRoomCallbacks");
   registry.add<Hud>("GUIController");
   registry.add<BaseGate>("HomeConrtoller");
+  registry.add<CoinEndGame>("CoinEndGame");
   registry.add<MatchRoster>("MatchProperties");
   registry.add<MatchClock>("TimeCounter");
   registry.add<CameraController>("CameraController");

@@ -36,8 +36,9 @@ class ModeHooks : public Component {
   virtual void bombDeployed(float /*endSeconds*/) {}
   // The templates the mode's robots are drawn from.
   virtual const std::vector<TemplateRef>& robotTemplates() const;
-  // The results board's text for `localTeam`: "Victory" or "Defeated", or empty to
-  // decide by the team scores.
+  // The results board's text for `localTeam` (in mode 4 the local side): "Victory" or
+  // "Defeated", or empty to decide by the team scores. The board, the time-up cue and the
+  // coins of mode 4 all read this one answer.
   virtual std::string boardResult(Team /*localTeam*/) const { return {}; }
   // The battle started on this client (its countdown ended or the master's word came).
   virtual void battleStarted() {}
@@ -54,6 +55,9 @@ class ModeHooks : public Component {
   virtual Objective objective(Team /*team*/) const { return {}; }
   // The mode's state for a match report (`skirmish sim`); null when it has none.
   virtual nlohmann::json reportState() const;
+  // The clock ran out on this client, before its cue: a mode whose time-out decides the
+  // winner records it here.
+  virtual void timeUp() {}
 };
 
 }  // namespace skirmish

@@ -1,6 +1,7 @@
 #include "modes/mode_components.h"
 
 #include "modes/ctf/briefcase.h"
+#include "modes/mode_result_stand_in.h"
 #include "modes/payload/arena_payload_manager.h"
 #include "modes/payload/bomb_cart_controller.h"
 #include "modes/payload/payload_room_callbacks.h"
@@ -15,6 +16,7 @@ void registerModeComponents(ComponentRegistry& registry) {
   registry.add<ArenaCompetitiveController>("ArenaCompetitiveController");
   registry.add<ArenaRobotWavesController>("ArenaRobotWavesController");
   registry.add<RobotController>("RobotController");
+  registry.add<ModeResultStandIn>("ModeResultStandIn");
   registry.add<Briefcase>("ValiController");
   registry.add<ArenaPayloadManager>("ArenaPayloadManager");
   registry.add<BombCartController>("BombCartController");

@@ -338,6 +338,7 @@ def hud(mode_widgets=()):
            "blockPanel": "Canvas/BlockPanel",
            "avt": "Canvas/Avatar", "avtInEndGamePanel": "Canvas/EndGamePanel/Avatar"}
     gui.update(hud_control_settings())
+    gui.update(results_board_fields())
     canvas = {
         "name": "Canvas",
         # The keyboard and mouse beside the HUD's own feed (idle on a touch device).
@@ -350,8 +351,8 @@ def hud(mode_widgets=()):
             {"name": "ConfirmQuitGamePanel", "active": False, "position": [960, 540, 0],
              "children": [placed(button("ConfirmQuit", "ConfirmQuitGame"), -120, 0),
                           placed(button("CancelQuit", "CancelQuitGame"), 120, 0)]},
-            {"name": "EndGamePanel", "active": False,
-             "children": [text("TxtTeamScore0", "0"), text("TxtTeamScore1", "0"), text("TxtHint"), image("Avatar")]},
+            results_board(),
+            coin_panel(),
             # The local hero's picture, and the ultimate button with the hero's icon in its frame.
             image("Avatar"),
             ultimate_button(),
@@ -516,6 +517,51 @@ def dance_button_template():
                      {"name": "TxtName", "position": [50, 0, 0], "components": [rect(280, 40), {"type": "Text"}]}]}
 
 
+# The results board: team scores, the hint, the local hero's picture, one result panel per
+# team, a row per scoreboard position, its close button and the support-ad button.
+BOARD_COLUMNS = {"txtPlayerName": "TxtPlayerName", "txtKills": "TxtKills", "txtDamage": "TxtDamage",
+                 "txtDeaths": "TxtDeaths"}
+
+
+def results_board_fields():
+    board = "Canvas/EndGamePanel"
+    fields = {key: [f"{board}/Row{i}/{name}" for i in range(10)] for key, name in BOARD_COLUMNS.items()}
+    fields["playerResult"] = [f"{board}/PlayerResult{t}" for t in range(2)]
+    fields["plaerResultColor"] = [list(tint) for tint in TEAM_TINT]
+    fields["wathcAdsDonate"] = f"{board}/WatchAdsDonate"
+    return fields
+
+
+def results_board():
+    rows = [{"name": f"Row{i}", "children": [text(name) for name in BOARD_COLUMNS.values()]} for i in range(10)]
+    # The result panels first: they lie behind the scores.
+    return {"name": "EndGamePanel", "active": False,
+            "children": [image("PlayerResult0"), image("PlayerResult1"), text("TxtTeamScore0", "0"),
+                         text("TxtTeamScore1", "0"), text("TxtHint"), image("Avatar"), *rows,
+                         button("HideBoard", "_HideBoard", target="Canvas"),
+                         button("WatchAdsDonate", "WatchAdsDonate", active=False, target="Canvas")]}
+
+
+# The coins of the match, counted up from "0", and the button that collects them, clear of
+# the go-home button that a master switch may show below it.
+def coin_panel():
+    return {"name": "CoinPanel", "active": False,
+            "children": [text("TxtCoin", "0"), button("CollectCoin", "_GetCoin")]}
+
+
+def coin_end_game():
+    return {"type": "CoinEndGame", "txtCoin": "Canvas/CoinPanel/TxtCoin", "coinPanel": "Canvas/CoinPanel"}
+
+
+# Until their controllers come, the modes without one decide the board through a stand-in
+# whose winning side the mode's events set.
+STAND_IN_TEAM_WIN = {1: -1, 4: -1}
+
+
+def mode_result_stand_in(mode):
+    return {"type": "ModeResultStandIn", "teamWin": STAND_IN_TEAM_WIN[mode]}
+
+
 # --- how the HUD looks and where it sits. Every widget of the Canvas is placed by `anchor`
 # from a corner, an edge's middle or the centre of the screen, so it keeps its edge on a
 # window of any shape; on the 1920 x 1080 reference screen the places are the ones above
@@ -525,12 +571,16 @@ PANEL = (0.08, 0.09, 0.12, 0.78)
 PICTURE = (0.86, 0.82, 0.72, 1)  # the tint a picture shows in while pictures are names only
 TEAM_TINT = [(0.75, 0.22, 0.2, 0.85), (0.2, 0.36, 0.8, 0.85)]  # team 0, team 1
 SCREEN = (1920, 1080)
+# The board row's cells: offset from the row's centre and width.
+BOARD_CELLS = {"TxtPlayerName": (-150, 0, 200), "TxtKills": (40, 0, 80), "TxtDamage": (130, 0, 100),
+               "TxtDeaths": (215, 0, 70)}
 
 # Places of the widgets that have none above: path -> (x, y[, width, height[, pivot]]),
 # screen units from the bottom left of the reference screen to the widget's pivot.
 HUD_PLACES = {
     "TxtTime": (960, 1032, 220, 64), "TxtResult": (960, 710, 900, 110),
     "ConfirmQuitGamePanel": (960, 540, 640, 300), "EndGamePanel": (960, 540, 1920, 1080),
+    "CoinPanel": (960, 330, 560, 200),
     "Avatar": (580, 60, 100, 100), "HealthUI": (660, 60, 600, 34, (0, 0.5)),
     "TeamPanel": (960, 944, 10 * 104 + 80, 96), "TxtTimeRespawn": (960, 580, 700, 90),
     "TxtKilled": (960, 690, 900, 60), "TxtPing": (1400, 1030, 200, 40),
@@ -544,6 +594,11 @@ INNER_PLACES = {
     "ConfirmQuitGamePanel/CancelQuit": (120, -50, 200, 70),
     "EndGamePanel/TxtTeamScore0": (-260, 40, 240, 120), "EndGamePanel/TxtTeamScore1": (260, 40, 240, 120),
     "EndGamePanel/Avatar": (0, 40, 160, 160), "EndGamePanel/TxtHint": (0, -420, 1400, 60),
+    "EndGamePanel/PlayerResult0": (-260, 40, 420, 200), "EndGamePanel/PlayerResult1": (260, 40, 420, 200),
+    **{f"EndGamePanel/Row{i}": (-700 if i < 5 else 700, 330 - 60 * (i % 5), 500, 50) for i in range(10)},
+    **{f"EndGamePanel/Row{i}/{name}": (*BOARD_CELLS[name], 44) for i in range(10) for name in BOARD_CELLS},
+    "EndGamePanel/HideBoard": (820, -300, 200, 70), "EndGamePanel/WatchAdsDonate": (-820, -300, 200, 70),
+    "CoinPanel/TxtCoin": (-100, 0, 260, 120), "CoinPanel/CollectCoin": (160, 0, 200, 70),
     **{f"HealthUI/{bar}": (0, 0, 600, 34, (0, 0.5)) for bar in ("FillUp", "FillDown", "Fill")},
     **{f"TeamPanel/Avatar{i}": (-10 * 104 / 2 - 40 + 104 / 2 + i * 104 + (80 if i >= 5 else 0), 0, 92, 92)
        for i in range(10)},
@@ -555,9 +610,11 @@ LABELS = {
     "ConfirmQuitGamePanel/CancelQuit": "Stay", "CamButton": "Camera", "JumpButton": "Jump",
     "FireButton": "Fire", "FreeLook": "Look", "SniperScopeBtn": "Scope", "DancePanelButton": "Dance",
     "SettingButton": "Settings", "SettingPanel/SaveButton": "Save", "SettingPanel/CancelButton": "Cancel",
+    "EndGamePanel/HideBoard": "Close", "EndGamePanel/WatchAdsDonate": "Support", "CoinPanel/CollectCoin": "Collect",
 }
 FONTS = {"TxtTime": 44, "TxtResult": 72, "EndGamePanel/TxtTeamScore0": 96, "EndGamePanel/TxtTeamScore1": 96,
-         "TxtTimeRespawn": 48, "TxtKilled": 36, "UltimateButton/Cover/TxtTimeUltimate": 48}
+         "TxtTimeRespawn": 48, "TxtKilled": 36, "UltimateButton/Cover/TxtTimeUltimate": 48, "CoinPanel/TxtCoin": 72,
+         **{f"EndGamePanel/Row{i}/{name}": 26 for i in range(10) for name in BOARD_CELLS}}
 # Colours of images that show no picture: path -> RGBA; team avatars take their team's tint.
 TINTS = {
     "TxtTime": PANEL, "ConfirmQuitGamePanel": PANEL, "EndGamePanel": (0.05, 0.06, 0.09, 0.55),
@@ -566,7 +623,8 @@ TINTS = {
     "Avatar": PICTURE, "EndGamePanel/Avatar": PICTURE, "UltimateButton": PANEL, "UltimateButton/Frame/Icon": PICTURE,
     "FireButton": (0.7, 0.18, 0.15, 0.75), "FreeLook": PANEL, "MoveJoystick/Knob": (0.85, 0.88, 0.95, 0.8),
     "WeaponButtons/Weapon0": PICTURE, "WeaponButtons/Weapon1": PICTURE,
-    "SettingPanel": PANEL, "DancePanel": PANEL, "SniperScope": (0, 0, 0, 0.35),
+    "SettingPanel": PANEL, "DancePanel": PANEL, "SniperScope": (0, 0, 0, 0.35), "CoinPanel": PANEL,
+    "EndGamePanel/PlayerResult0": PANEL, "EndGamePanel/PlayerResult1": PANEL,
     **{f"TeamPanel/Avatar{i}": TEAM_TINT[i // 5] for i in range(10)},
     **{f"TeamPanel/Avatar{i}/HideAvatar": (0, 0, 0, 0.65) for i in range(10)},
     **{f"TeamPanel/Avatar{i}/Class": PICTURE for i in range(10)},
@@ -668,6 +726,7 @@ def match_controller(arena):
         manager,
         {"type": "ArenaRPC_Functions"},
         {"type": "ArenaRoomCallbacks"},
+        coin_end_game(),
     ]
     if mode == 0:
         components.append({"type": "ArenaCompetitiveController"})
@@ -676,6 +735,8 @@ def match_controller(arena):
                         "targetBomb": "BombTarget", "camDeploy": "CamDeploy", "direcValies": "Canvas/CartCompass",
                         "Expolosion": "Projectiles/RocketExplosion"},
                        {"type": "PayloadRoomCallbacks"}]
+    if mode in STAND_IN_TEAM_WIN:
+        components.append(mode_result_stand_in(mode))
     if mode == 2:
         components.append({"type": "ArenaRobotWavesController", "allRobots": [f"Characters/Robot/{r}" for r in ROBOTS],
                            "targetBomb": "BombTarget", "CamDeploy": "CamDeploy",

@@ -199,6 +199,7 @@ template void ConfigReader::read(std::string_view, Vec4&, bool);
 template void ConfigReader::read(std::string_view, std::vector<int>&, bool);
 template void ConfigReader::read(std::string_view, std::vector<float>&, bool);
 template void ConfigReader::read(std::string_view, std::vector<std::string>&, bool);
+template void ConfigReader::read(std::string_view, std::vector<Vec4>&, bool);
 
 void ConfigReader::object(std::string_view key, Ref<GameObject>& out, bool required) {
   const Json* j = find(key);

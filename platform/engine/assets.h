@@ -124,6 +124,7 @@ class ConfigReader {
   void get(std::string_view key, std::vector<int>& out) { read(key, out, false); }
   void get(std::string_view key, std::vector<float>& out) { read(key, out, false); }
   void get(std::string_view key, std::vector<std::string>& out) { read(key, out, false); }
+  void get(std::string_view key, std::vector<Vec4>& out) { read(key, out, false); }
   template <class T>
   void require(std::string_view key, T& out) {
     read(key, out, true);

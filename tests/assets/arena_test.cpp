@@ -146,35 +146,46 @@ TEST_P(ArenaTest, HoldsEveryPartTheMatchReads) {
 
 // A press goes to the topmost control under the finger, so no two controls shown together
 // may overlap: those of the first-person view, and the third-person view's drag area in place
-// of the look area. Every control lies on the 1920 x 1080 screen.
+// of the look area (the panels open over them); and the results' own controls, the go-home
+// button among them. Every control lies on the 1920 x 1080 screen.
 TEST_P(ArenaTest, TheHudsControlsEachHaveTheirOwnPlaceOnTheScreen) {
   std::vector<ui::Selectable*> controls;
   object("Canvas").getComponentsInChildren(controls, true);
-  const auto inPanel = [](const ui::Selectable* c) {
+  const auto panelOf = [](const ui::Selectable* c) -> std::string {
     for (const Transform* t = c->transform().parent(); t != nullptr; t = t->parent()) {
       const std::string& n = t->gameObject().name();
-      if (n == "SettingPanel" || n == "DancePanel" || n == "ConfirmQuitGamePanel") return true;
+      if (n == "SettingPanel" || n == "DancePanel" || n == "ConfirmQuitGamePanel" || n == "EndGamePanel" ||
+          n == "CoinPanel") {
+        return n;
+      }
     }
-    return false;
+    return {};
   };
   std::vector<const ui::RectTransform*> shownTogether;
+  std::vector<const ui::RectTransform*> results;
   for (const ui::Selectable* c : controls) {
     const auto* rect = c->gameObject().getComponent<ui::RectTransform>();
     ASSERT_NE(rect, nullptr) << c->gameObject().name();
     const Vec2 lo = rect->screenMin();
     const Vec2 hi = lo + rect->screenSize();
     EXPECT_TRUE(lo.x >= 0.0f && lo.y >= 0.0f && hi.x <= 1920.0f && hi.y <= 1080.0f) << c->gameObject().name();
-    if (!inPanel(c) && c->gameObject().name() != "GoHomeButton") shownTogether.push_back(rect);
+    const std::string panel = panelOf(c);
+    const bool goHome = c->gameObject().name() == "GoHomeButton";
+    if (panel.empty() && !goHome) shownTogether.push_back(rect);
+    if (panel == "EndGamePanel" || panel == "CoinPanel" || goHome) results.push_back(rect);
   }
   EXPECT_GE(shownTogether.size(), 12u);
-  for (std::size_t i = 0; i < shownTogether.size(); ++i) {
-    for (std::size_t j = i + 1; j < shownTogether.size(); ++j) {
-      const ui::RectTransform& a = *shownTogether[i];
-      const ui::RectTransform& b = *shownTogether[j];
-      const Vec2 aLo = a.screenMin(), aHi = aLo + a.screenSize();
-      const Vec2 bLo = b.screenMin(), bHi = bLo + b.screenSize();
-      const bool apart = aHi.x <= bLo.x || bHi.x <= aLo.x || aHi.y <= bLo.y || bHi.y <= aLo.y;
-      EXPECT_TRUE(apart) << a.gameObject().name() << " overlaps " << b.gameObject().name();
+  EXPECT_EQ(results.size(), 4u);
+  for (const auto* group : {&shownTogether, &results}) {
+    for (std::size_t i = 0; i < group->size(); ++i) {
+      for (std::size_t j = i + 1; j < group->size(); ++j) {
+        const ui::RectTransform& a = *(*group)[i];
+        const ui::RectTransform& b = *(*group)[j];
+        const Vec2 aLo = a.screenMin(), aHi = aLo + a.screenSize();
+        const Vec2 bLo = b.screenMin(), bHi = bLo + b.screenSize();
+        const bool apart = aHi.x <= bLo.x || bHi.x <= aLo.x || aHi.y <= bLo.y || bHi.y <= aLo.y;
+        EXPECT_TRUE(apart) << a.gameObject().name() << " overlaps " << b.gameObject().name();
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,14 +53,15 @@ struct RoomMatchOptions {
   int clients = 3;
   int mode = 0;
   int matchTime = 20;
-  std::vector<double> clockRates;  // per client; 1 when absent
+  std::vector<double> clockRates;   // per client; 1 when absent
+  std::filesystem::path storeFile;  // the clients' backend store; empty: the default one
 };
 
 // K clients in one room; client 0 is the master. `start()` loads the arena everywhere.
 class RoomMatch {
  public:
   explicit RoomMatch(RoomMatchOptions o) : options_(std::move(o)), sim_(simulationOptions()) {
-    for (int i = 0; i < sim_.size(); ++i) addClientSystems(sim_.world(i));
+    for (int i = 0; i < sim_.size(); ++i) addClientSystems(sim_.world(i), {.storeFile = options_.storeFile});
   }
 
   bool meet() {
