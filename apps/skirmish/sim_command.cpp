@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -14,13 +15,16 @@
 #include "apps/skirmish/client_display.h"
 #include "apps/skirmish/client_setup.h"
 #include "apps/skirmish/room_meeting.h"
+#include "apps/skirmish/sim_backend.h"
 #include "frontend/run_state.h"
 #include "match/arena_manager.h"
+#include "match/coin_end_game.h"
 #include "match/hud.h"
 #include "match/match_roster.h"
 #include "match/mode_hooks.h"
 #include "platform/realtime/enet_transport.h"
 #include "platform/realtime/simulation.h"
+#include "platform/ui.h"
 
 namespace skirmish {
 
@@ -32,6 +36,9 @@ constexpr double kSlackSeconds = 120.0;
 // How long an online client waits for the room to fill, in real seconds.
 constexpr double kMeetSeconds = 60.0;
 constexpr double kMasterLingerSeconds = 10.0;
+// How long an online client waits for its payment's answer after the match, in real
+// seconds: the retries of a lost reply included.
+constexpr double kPaySeconds = 60.0;
 
 bool online(const SimOptions& o) { return !o.rooms.empty(); }
 
@@ -81,9 +88,17 @@ double matchLength(World& world, const SimOptions& o) {
   return gm != nullptr ? gm->matchTime[static_cast<std::size_t>(o.mode)] : 300.0;
 }
 
-// A world keeps the embedded backend unless a server was chosen.
+// A world keeps the embedded backend on the run's store unless a server was chosen; either
+// way it signs in.
 Status addBackend(World& world, const SimOptions& o) {
-  return o.backend.url.empty() ? Status::success() : addHttpBackend(world, o.backend);
+  if (!o.backend.url.empty()) {
+    if (Status s = addHttpBackend(world, o.backend); !s) return s;
+  }
+  return signInByDeviceId(world);
+}
+
+ClientProfile simProfile(const SimOptions& o, const std::filesystem::path& store, ClientDisplay* display) {
+  return {.storeFile = store, .backend = o.backend, .display = display, .autopilot = !o.idleHumans};
 }
 
 // The match's end on this client: its results show (a deploy stops the match first, and
@@ -113,6 +128,36 @@ void addOutcome(World& world, const ArenaManager* arena, nlohmann::json& w) {
   w["mode_state"] = rules != nullptr ? rules->reportState() : nlohmann::json(nullptr);
 }
 
+bool paymentAnswered(World& world) {
+  const RunState* gm = RunState::instan(world);
+  if (gm == nullptr) return true;
+  const RunState::MatchPayment p = gm->matchPayment();
+  return p != RunState::MatchPayment::None && p != RunState::MatchPayment::Pending;
+}
+
+bool paid(World& world) {
+  const RunState* gm = RunState::instan(world);
+  return gm != nullptr && gm->matchPayment() == RunState::MatchPayment::Paid;
+}
+
+// The player takes the coins as soon as the panel offers them; done once the backend has
+// answered the payment.
+bool collected(World& world) {
+  ui::press(world, "CollectCoin");
+  return ended(world) && paymentAnswered(world);
+}
+
+nlohmann::json report(World& world);
+// Each world's report, taken when its results show (the board and the coins are settled
+// then): the first player to collect leaves the room, which takes its heroes from every
+// world, and its own actor number.
+using Reports = std::map<const World*, nlohmann::json>;
+
+bool settled(World& world, Reports& reports) {
+  if (!reports.contains(&world) && ended(world)) reports[&world] = report(world);
+  return collected(world);
+}
+
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
@@ -131,7 +176,9 @@ nlohmann::json report(World& world) {
   w["went_home"] = wentHome(world);
   w["team_scores"] = {roster != nullptr ? roster->GetTeamScore(kTeamRed) : 0,
                       roster != nullptr ? roster->GetTeamScore(kTeamBlue) : 0};
-  w["coins"] = roster != nullptr ? static_cast<int>(roster->GetPlayerCharacter(me)) : 0;
+  const CoinEndGame* coins = CoinEndGame::instan(world);
+  w["coins"] = coins != nullptr ? static_cast<int>(coins->coinRecevie) : 0;
+  w["paid"] = paid(world);
   nlohmann::json list = nlohmann::json::array();
   if (roster != nullptr) {
     for (const RosterEntry& e : roster->characters()) {
@@ -198,8 +245,8 @@ struct Summary {
   std::string timingsText;  // the phase timings of every world, for the text report
 };
 
-Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, double simSeconds, double wallSeconds,
-                  std::int64_t frames) {
+Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, const Reports& reports, double simSeconds,
+                  double wallSeconds, std::int64_t frames) {
   Summary s;
   nlohmann::json& r = s.json;
   r["mode"] = o.mode;
@@ -211,7 +258,9 @@ Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, double
   r["frames"] = frames;
   r["worlds"] = nlohmann::json::array();
   for (World* w : worlds) {
-    r["worlds"].push_back(report(*w));
+    auto taken = reports.find(w);
+    r["worlds"].push_back(taken != reports.end() ? taken->second : report(*w));
+    r["worlds"].back()["paid"] = paid(*w);
     if (o.timings) r["worlds"].back()["timings"] = timingsReport(*w);
     if (!ended(*w)) ++s.unfinished;
   }
@@ -232,7 +281,7 @@ int finish(const SimOptions& o, const Summary& s, std::ostream& out, std::ostrea
     for (const auto& w : s.json["worlds"]) {
       out << "actor " << w["actor"] << (w["master"].get<bool>() ? " (master)" : "") << ": started at "
           << w["battle_started_at"] << " s, ended at " << w["ended_at"] << " s, " << w["result"].get<std::string>()
-          << ", coins " << w["coins"] << "\n";
+          << ", coins " << w["coins"] << (w["paid"].get<bool>() ? " paid" : " unpaid") << "\n";
     }
     out << s.timingsText;
   }
@@ -244,12 +293,11 @@ int finish(const SimOptions& o, const Summary& s, std::ostream& out, std::ostrea
   return 0;
 }
 
-int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
+int runOffline(const SimOptions& o, const std::filesystem::path& store, std::ostream& out, std::ostream& err) {
   WorldOptions options;
   options.name = "client0";
   options.seed = o.seed;
-  auto world =
-      makeOfflineWorld(std::move(options), {.backend = o.backend, .display = o.display, .autopilot = !o.idleHumans});
+  auto world = makeOfflineWorld(std::move(options), simProfile(o, store, o.display));
   if (Status s = addBackend(*world, o); !s) {
     err << "skirmish sim: " << s.error() << "\n";
     return 2;
@@ -260,12 +308,15 @@ int runOffline(const SimOptions& o, std::ostream& out, std::ostream& err) {
     err << "skirmish sim: " << s.error() << "\n";
     return 1;
   }
-  world->runUntil([&] { return ended(*world) || stoppedByDisplay(o); }, matchLength(*world, o) + kSlackSeconds);
+  Reports reports;
+  world->runUntil([&] { return settled(*world, reports) || stoppedByDisplay(o); },
+                  matchLength(*world, o) + kSlackSeconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return finish(o, summarize(o, {world.get()}, world->time().unscaledTime, wall, world->time().frameCount), out, err);
+  return finish(o, summarize(o, {world.get()}, reports, world->time().unscaledTime, wall, world->time().frameCount),
+                out, err);
 }
 
-int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
+int runRoom(const SimOptions& o, const std::filesystem::path& store, std::ostream& out, std::ostream& err) {
   SimulationOptions so;
   so.clients = o.clients;
   so.hub.latencySeconds = o.latencyMs / 1000.0;
@@ -281,8 +332,7 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   };
   Simulation sim(std::move(so));
   for (int i = 0; i < sim.size(); ++i) {
-    addClientSystems(sim.world(i),
-                     {.backend = o.backend, .display = i == 0 ? o.display : nullptr, .autopilot = !o.idleHumans});
+    addClientSystems(sim.world(i), simProfile(o, store, i == 0 ? o.display : nullptr));
     if (Status s = addBackend(sim.world(i), o); !s) {
       err << "skirmish sim: " << s.error() << "\n";
       return 2;
@@ -308,18 +358,19 @@ int runRoom(const SimOptions& o, std::ostream& out, std::ostream& err) {
   }
   sim.client(0).loadLevel(arenaSceneIndex(static_cast<GameMode>(o.mode)));
   const double limit = matchLength(sim.world(0), o) + kSlackSeconds;
+  Reports reports;
   sim.runUntil(
       [&] {
         if (stoppedByDisplay(o)) return true;
-        for (World* w : worlds) {
-          if (!ended(*w)) return false;
-        }
-        return true;
+        bool all = true;
+        for (World* w : worlds) all = settled(*w, reports) && all;
+        return all;
       },
       limit);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return finish(o, summarize(o, worlds, sim.world(0).time().unscaledTime, wall, sim.world(0).time().frameCount), out,
-                err);
+  return finish(o,
+                summarize(o, worlds, reports, sim.world(0).time().unscaledTime, wall, sim.world(0).time().frameCount),
+                out, err);
 }
 
 // Steps the world on the real clock at 60 frames a second until the condition holds or
@@ -341,7 +392,7 @@ bool runRealTime(World& world, const std::function<bool()>& condition, double ma
   return true;
 }
 
-std::unique_ptr<World> makeOnlineWorld(const SimOptions& o) {
+std::unique_ptr<World> makeOnlineWorld(const SimOptions& o, const std::filesystem::path& store) {
   const auto pid = static_cast<std::uint64_t>(getpid());
   WorldOptions options;
   options.name = "player" + std::to_string(pid);
@@ -355,12 +406,12 @@ std::unique_ptr<World> makeOnlineWorld(const SimOptions& o) {
   link.server = parseEndpoint(o.rooms).value();
   auto& net = RealtimeClient::addTo(*world, std::make_unique<EnetClientTransport>(std::move(link)), settings);
   net.setAutomaticallySyncScene(true);
-  addClientSystems(*world, {.autopilot = !o.idleHumans});
+  addClientSystems(*world, simProfile(o, store, nullptr));
   return world;
 }
 
-int runOnline(const SimOptions& o, std::ostream& out, std::ostream& err) {
-  auto world = makeOnlineWorld(o);
+int runOnline(const SimOptions& o, const std::filesystem::path& store, std::ostream& out, std::ostream& err) {
+  auto world = makeOnlineWorld(o, store);
   if (Status s = addBackend(*world, o); !s) {
     err << "skirmish sim: " << s.error() << "\n";
     return 2;
@@ -392,10 +443,16 @@ int runOnline(const SimOptions& o, std::ostream& out, std::ostream& err) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // The report is of the match's end; then the master stays until the others have seen the
   // end too, as its leaving would send them home.
-  const Summary summary = summarize(o, {world.get()}, world->time().unscaledTime, wall, world->time().frameCount);
+  Summary summary = summarize(o, {world.get()}, {}, world->time().unscaledTime, wall, world->time().frameCount);
   if (ended(*world) && net.isMasterClient()) {
     runRealTime(
         *world, [&] { return net.roomPlayerCount() <= 1; }, kMasterLingerSeconds);
+  }
+  // Collecting leaves the room, so it waits for the report and the master's lingering.
+  if (ended(*world)) {
+    runRealTime(
+        *world, [&] { return collected(*world); }, kPaySeconds);
+    summary.json["worlds"].back()["paid"] = paid(*world);
   }
   return finish(o, summary, out, err);
 }
@@ -407,8 +464,14 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     err << "skirmish sim: " << why << "\n";
     return 2;
   }
-  if (online(o)) return runOnline(o, out, err);
-  return o.clients == 1 ? runOffline(o, out, err) : runRoom(o, out, err);
+  auto store = TemporaryStore::make();
+  if (!store) {
+    err << "skirmish sim: " << store.error() << "\n";
+    return 2;
+  }
+  const std::filesystem::path file = store.value().file();
+  if (online(o)) return runOnline(o, file, out, err);
+  return o.clients == 1 ? runOffline(o, file, out, err) : runRoom(o, file, out, err);
 }
 
 void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "apps/skirmish/sim_command.h"
+#include "match/match_roster.h"
 #include "platform/engine.h"
 
 namespace skirmish {
@@ -240,12 +241,6 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FullRoster, ::testing::Values(RoomCase{3, 1}, Ro
                            return std::to_string(info.param.clients) + "ClientsSeed" + std::to_string(info.param.seed);
                          });
 
-}  // namespace
-}  // namespace skirmish
-
-namespace skirmish {
-namespace {
-
 // Two runs of one seeded room must agree on everything but how long the machine took.
 // Kills, deaths and damage per player id, with the events a world dropped after its own
 // end added back: then every world of a room tells the same match.
@@ -324,6 +319,29 @@ TEST(SimCommand, TheSameSeedPlaysTheSameRoomMatch) {
   a.erase("wall_seconds");
   b.erase("wall_seconds");
   EXPECT_EQ(a, b) << a.dump(1) << "\n---\n" << b.dump(1);
+}
+
+// Every world collects its coins and is paid what its own roster entry earned.
+TEST(SimCommand, EveryWorldIsPaidTheCoinsOfItsOwnRosterEntry) {
+  SimOptions o;
+  o.clients = 2;
+  o.matchTime = 10;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(r["worlds"].size(), 2u);
+  for (const auto& w : r["worlds"]) {
+    EXPECT_TRUE(w["paid"].get<bool>());
+    const auto& roster = w["roster"];
+    const auto own =
+        std::find_if(roster.begin(), roster.end(), [&](const auto& e) { return e["player_id"] == w["player_id"]; });
+    ASSERT_NE(own, roster.end());
+    const PlayerRecord record{.damage = (*own)["damage"].get<float>(),
+                              .kill = (*own)["kill"].get<int>(),
+                              .deaths = (*own)["deaths"].get<int>()};
+    EXPECT_EQ(w["coins"].get<int>(), static_cast<int>(matchCoins(record, 200)));
+  }
 }
 
 }  // namespace
