@@ -351,8 +351,6 @@ def hud(mode_widgets=()):
             {"name": "ConfirmQuitGamePanel", "active": False, "position": [960, 540, 0],
              "children": [placed(button("ConfirmQuit", "ConfirmQuitGame"), -120, 0),
                           placed(button("CancelQuit", "CancelQuitGame"), 120, 0)]},
-            results_board(),
-            coin_panel(),
             # The local hero's picture, and the ultimate button with the hero's icon in its frame.
             image("Avatar"),
             ultimate_button(),
@@ -373,6 +371,9 @@ def hud(mode_widgets=()):
             settings_panel(),
             dance_panel(),
             *mode_widgets,
+            # The results over the controls: their buttons take the presses while they show.
+            results_board(),
+            coin_panel(),
             {"name": "LoadingPanel", "components": [{"type": "RectTransform", "width": 1920, "height": 1080}]},
         ],
     }
@@ -597,7 +598,7 @@ INNER_PLACES = {
     "EndGamePanel/PlayerResult0": (-260, 40, 420, 200), "EndGamePanel/PlayerResult1": (260, 40, 420, 200),
     **{f"EndGamePanel/Row{i}": (-700 if i < 5 else 700, 330 - 60 * (i % 5), 500, 50) for i in range(10)},
     **{f"EndGamePanel/Row{i}/{name}": (*BOARD_CELLS[name], 44) for i in range(10) for name in BOARD_CELLS},
-    "EndGamePanel/HideBoard": (820, -300, 200, 70), "EndGamePanel/WatchAdsDonate": (-820, -300, 200, 70),
+    "EndGamePanel/HideBoard": (700, 400, 200, 70), "EndGamePanel/WatchAdsDonate": (-700, 400, 200, 70),
     "CoinPanel/TxtCoin": (-100, 0, 260, 120), "CoinPanel/CollectCoin": (160, 0, 200, 70),
     **{f"HealthUI/{bar}": (0, 0, 600, 34, (0, 0.5)) for bar in ("FillUp", "FillDown", "Fill")},
     **{f"TeamPanel/Avatar{i}": (-10 * 104 / 2 - 40 + 104 / 2 + i * 104 + (80 if i >= 5 else 0), 0, 92, 92)
