@@ -243,70 +243,73 @@ void RunState::GetUserInventory() {
 void RunState::beginMatch() {
   matchToken_ = randomHex(16);
   matchPayment_ = MatchPayment::None;
+  matchPay_.reset();
 }
 
 void RunState::AddCoinForMatch(int coinNumber) {
   if (matchToken_.empty()) beginMatch();
+  matchPay_ = std::make_shared<MatchPay>(MatchPay{.token = matchToken_, .coins = coinNumber});
   matchPayment_ = MatchPayment::Pending;
-  sendMatchCoins(coinNumber, matchToken_, 0);
+  sendMatchCoins(matchPay_, 0);
 }
 
-void RunState::sendMatchCoins(int coins, std::string token, int attempt) {
-  const int send = ++matchSends_;
-  matchAnswered_ = false;
-  AddCurrencyRequest request{std::string(kCoins), coins, GrantReason::Match, token};
-  callBackend(
-      *this, "match coins", request,
-      [token, send](RunState& self, const AddCurrencyReply& r) {
-        self.user.coin = static_cast<int>(r.balance);
-        if (send == self.matchSends_) self.matchAnswered_ = true;
-        // Every attempt carries the same token, so any of them succeeding settles it.
-        if (token == self.matchToken_) self.matchPayment_ = MatchPayment::Paid;
-      },
-      [coins, token, attempt, send](RunState& self, const BackendError& e) {
-        if (!self.matchReplyDue(token, send)) return;
-        self.matchAnswered_ = true;
-        self.matchCoinsRefused(coins, token, attempt, e);
-      });
-  startRoutine(awaitMatchReply(coins, std::move(token), attempt, send));
+void RunState::sendMatchCoins(const MatchPayRef& pay, int attempt) {
+  const int send = ++pay->sends;
+  pay->answered = false;
+  // Every attempt carries the same token, so any of them succeeding settles it.
+  auto onPaid = [pay](RunState& self, const AddCurrencyReply& r) {
+    self.user.coin = static_cast<int>(r.balance);
+    self.settleMatchCoins(pay, MatchPayment::Paid);
+  };
+  auto onRefused = [pay, attempt, send](RunState& self, const BackendError& e) {
+    if (pay->settled || pay->answered || send != pay->sends) return;
+    pay->answered = true;
+    self.matchCoinsRefused(pay, attempt, e);
+  };
+  callBackend(*this, "match coins", AddCurrencyRequest{std::string(kCoins), pay->coins, GrantReason::Match, pay->token},
+              onPaid, onRefused);
+  startRoutine(awaitMatchReply(pay, attempt, send));
 }
 
-bool RunState::matchReplyDue(const std::string& token, int send) const {
-  return matchPayment_ == MatchPayment::Pending && token == matchToken_ && send == matchSends_ && !matchAnswered_;
-}
-
-void RunState::matchCoinsRefused(int coins, const std::string& token, int attempt, const BackendError& e) {
+void RunState::matchCoinsRefused(const MatchPayRef& pay, int attempt, const BackendError& e) {
   if (e.code == BackendErrorCode::RateLimited) {
-    retryMatchCoins(coins, token, attempt, static_cast<float>(kMatchGrantInterval.count()) + 1.0f);
+    retryMatchCoins(pay, attempt, static_cast<float>(kMatchGrantInterval.count()) + 1.0f);
   } else if (e.code == BackendErrorCode::Unavailable) {
-    retryMatchCoins(coins, token, attempt, kUnavailableRetrySeconds);
+    retryMatchCoins(pay, attempt, kUnavailableRetrySeconds);
   } else {
-    matchPayment_ = MatchPayment::Failed;
+    settleMatchCoins(pay, MatchPayment::Failed);
   }
 }
 
-void RunState::retryMatchCoins(int coins, const std::string& token, int attempt, float seconds) {
+void RunState::retryMatchCoins(const MatchPayRef& pay, int attempt, float seconds) {
   if (attempt >= kMatchPayRetries) {
     world().log().warn("match coins: given up after {} retries", attempt);
-    matchPayment_ = MatchPayment::Failed;
+    settleMatchCoins(pay, MatchPayment::Failed);
     return;
   }
-  startRoutine(sendMatchCoinsAfter(coins, token, attempt + 1, seconds));
+  startRoutine(sendMatchCoinsAfter(pay, attempt + 1, seconds));
+}
+
+void RunState::settleMatchCoins(const MatchPayRef& pay, MatchPayment outcome) {
+  // A success that comes after giving up still counts: the coins are there.
+  if (pay->settled && outcome == MatchPayment::Failed) return;
+  pay->settled = true;
+  if (pay == matchPay_) matchPayment_ = outcome;
 }
 
 // Real seconds: an interstitial may hold game time at 0 meanwhile.
-Routine RunState::sendMatchCoinsAfter(int coins, std::string token, int attempt, float seconds) {
+Routine RunState::sendMatchCoinsAfter(MatchPayRef pay, int attempt, float seconds) {
   co_await RealSeconds(seconds);
-  if (matchPayment_ == MatchPayment::Pending && token == matchToken_) sendMatchCoins(coins, std::move(token), attempt);
+  if (!pay->settled) sendMatchCoins(pay, attempt);
 }
 
 // A lost reply leaves the grant unknown: sending the same token again is safe.
-Routine RunState::awaitMatchReply(int coins, std::string token, int attempt, int send) {
+Routine RunState::awaitMatchReply(MatchPayRef pay, int attempt, int send) {
   co_await RealSeconds(kMatchReplySeconds);
-  if (!matchReplyDue(token, send)) co_return;
-  matchAnswered_ = true;
+  if (pay->settled || pay->answered || send != pay->sends) co_return;
+  pay->answered = true;
   world().log().warn("match coins: no answer in {} s", kMatchReplySeconds);
-  retryMatchCoins(coins, token, attempt, 0.0f);
+  retryMatchCoins(pay, attempt, 0.0f);
 }
 
 bool RunState::diamondGuardPasses(double guardSeconds) {

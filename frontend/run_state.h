@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +91,8 @@ class RunState : public Component {
   // Coins for the match: sent with this match's token (`beginMatch`), so a retry after an
   // Unavailable answer (2 s later), a RateLimited one (after the backend's interval) or
   // no answer within kMatchReplySeconds is paid once; at most kMatchPayRetries retries,
-  // other refusals are not retried. Retries wait in real seconds.
+  // other refusals are not retried. Retries wait in real seconds, and go on after the
+  // next match began.
   void AddCoinForMatch(int coinNumber);
   // Draws the token of a new match, whose payment is None until AddCoinForMatch;
   // AddCoinForMatch draws one when none was drawn.
@@ -145,14 +147,22 @@ class RunState : public Component {
   bool diamondGuardPasses(double guardSeconds);
   void grantDiamonds(GrantReason reason, std::uint16_t amount, std::function<void(DailyGrant)> done);
   void openCompletion(const std::string& title, CompletionKind kind);
-  void sendMatchCoins(int coins, std::string token, int attempt);
-  void matchCoinsRefused(int coins, const std::string& token, int attempt, const BackendError& e);
+  // One AddCoinForMatch call's requests, shared by its callbacks and retries.
+  struct MatchPay {
+    std::string token;
+    int coins = 0;
+    int sends = 0;          // numbers the sends: an answer to an older one comes late
+    bool answered = false;  // the last send's answer (or its time-out) came
+    bool settled = false;   // paid or given up: nothing more is sent
+  };
+  using MatchPayRef = std::shared_ptr<MatchPay>;
+  void sendMatchCoins(const MatchPayRef& pay, int attempt);
+  void matchCoinsRefused(const MatchPayRef& pay, int attempt, const BackendError& e);
   // Another attempt after `seconds`, or Failed when the retries are spent.
-  void retryMatchCoins(int coins, const std::string& token, int attempt, float seconds);
-  Routine sendMatchCoinsAfter(int coins, std::string token, int attempt, float seconds);
-  Routine awaitMatchReply(int coins, std::string token, int attempt, int send);
-  // The answer of send number `send` of this match's token is still due.
-  bool matchReplyDue(const std::string& token, int send) const;
+  void retryMatchCoins(const MatchPayRef& pay, int attempt, float seconds);
+  void settleMatchCoins(const MatchPayRef& pay, MatchPayment outcome);
+  Routine sendMatchCoinsAfter(MatchPayRef pay, int attempt, float seconds);
+  Routine awaitMatchReply(MatchPayRef pay, int attempt, int send);
   void purchaseNext(std::vector<std::string> itemId, std::vector<int> price, std::string VC);
   void purchaseStopped();
   void writeDailyDay(int day);
@@ -160,8 +170,8 @@ class RunState : public Component {
 
   std::string matchToken_;
   MatchPayment matchPayment_ = MatchPayment::None;
-  int matchSends_ = 0;  // numbers the sends: an answer to an older one comes late
-  bool matchAnswered_ = false;
+  // This match's payment; an earlier match's still pending goes on to its end unseen.
+  MatchPayRef matchPay_;
   bool purchaseRunning_ = false;
   int lastScene_ = -1;
 };

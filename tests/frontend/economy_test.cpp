@@ -196,6 +196,24 @@ TEST_F(EconomyTest, AMatchPaymentWhoseReplyIsLostIsSentAgainWithItsTokenAndPaidO
   EXPECT_EQ(balance(), 150);
 }
 
+TEST_F(EconomyTest, AMatchPaymentStillRetriedWhenTheNextMatchBeginsIsPaid) {
+  EconomyNotices heard;
+  auto flaky = signedInWorld(testStart(), heard, {}, true);
+  RunState& run = gm(*flaky);
+  flakyLink().unanswered = {"AddCurrency"};  // lost on the way: nothing applied
+  run.beginMatch();
+  run.AddCoinForMatch(100);
+  flaky->runFor(1.0);
+  flakyLink().unanswered.clear();
+  run.beginMatch();
+  EXPECT_EQ(run.matchPayment(), RunState::MatchPayment::None);
+  flaky->runFor(RunState::kMatchReplySeconds + 1.0);
+  EXPECT_EQ(flakyLink().sent("AddCurrency"), 2);
+  EXPECT_EQ(run.user.coin, 100);
+  EXPECT_EQ(player(kProject, run.user.userID).balances.at("CO"), 100);
+  EXPECT_EQ(run.matchPayment(), RunState::MatchPayment::None) << "the new match has asked for nothing yet";
+}
+
 class DailyRewardTest : public EconomyTest {
  protected:
   std::string dayWritten() { return player(kProject, state.user.userID).playerData["day_last"]; }
