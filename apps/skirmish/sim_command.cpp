@@ -147,17 +147,6 @@ bool collected(World& world) {
   return ended(world) && paymentAnswered(world);
 }
 
-nlohmann::json report(World& world);
-// Each world's report, taken when its results show (the board and the coins are settled
-// then): the first player to collect leaves the room, which takes its heroes from every
-// world, and its own actor number.
-using Reports = std::map<const World*, nlohmann::json>;
-
-bool settled(World& world, Reports& reports) {
-  if (!reports.contains(&world) && ended(world)) reports[&world] = report(world);
-  return collected(world);
-}
-
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
@@ -203,6 +192,16 @@ nlohmann::json report(World& world) {
   }
   w["ignored_after_end"] = ignored;
   return w;
+}
+
+// Each world's report, taken when its results show (the board and the coins are settled
+// then): the first player to collect leaves the room, which takes its heroes from every
+// world, and its own actor number.
+using Reports = std::map<const World*, nlohmann::json>;
+
+bool settled(World& world, Reports& reports) {
+  if (!reports.contains(&world) && ended(world)) reports[&world] = report(world);
+  return collected(world);
 }
 
 // Microseconds per frame of each phase, and of each system's deliver and animate shares.
