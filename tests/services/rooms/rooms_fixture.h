@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,9 +17,20 @@ namespace skirmish::test {
 
 class RoomsFixture : public ::testing::Test {
  protected:
-  void SetUp() override { logs = makeLogFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+  // The clients' temporary files go in the log folder: a client the test kills cannot
+  // remove its own.
+  void SetUp() override {
+    logs = makeLogFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(logs / "tmp");
+    if (const char* tmp = std::getenv("TMPDIR")) previousTmp_ = tmp;
+    setenv("TMPDIR", (logs / "tmp").c_str(), 1);
+  }
   // The logs stay for a test that failed.
   void TearDown() override {
+    if (previousTmp_)
+      setenv("TMPDIR", previousTmp_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
     if (!HasFailure()) std::filesystem::remove_all(logs);
   }
 
@@ -59,6 +72,9 @@ class RoomsFixture : public ::testing::Test {
   std::unique_ptr<ChildProcess> server;
   int port = 0;
   std::string address;
+
+ private:
+  std::optional<std::string> previousTmp_;
 };
 
 }  // namespace skirmish::test
