@@ -147,6 +147,16 @@ bool collected(World& world) {
   return ended(world) && paymentAnswered(world);
 }
 
+nlohmann::json ignoredReport(World& world) {
+  nlohmann::json ignored = nlohmann::json::array();
+  if (const ArenaManager* arena = ArenaManager::instan(world)) {
+    for (const IgnoredEvent& e : arena->ignoredAfterEnd()) {
+      ignored.push_back({{"kind", e.kind}, {"player_id", e.playerID}, {"by", e.by}, {"amount", e.amount}});
+    }
+  }
+  return ignored;
+}
+
 nlohmann::json report(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
@@ -184,19 +194,14 @@ nlohmann::json report(World& world) {
     }
   }
   w["roster"] = list;
-  nlohmann::json ignored = nlohmann::json::array();
-  if (arena != nullptr) {
-    for (const IgnoredEvent& e : arena->ignoredAfterEnd()) {
-      ignored.push_back({{"kind", e.kind}, {"player_id", e.playerID}, {"by", e.by}, {"amount", e.amount}});
-    }
-  }
-  w["ignored_after_end"] = ignored;
+  w["ignored_after_end"] = ignoredReport(world);
   return w;
 }
 
 // Each world's report, taken when its results show (the board and the coins are settled
 // then): the first player to collect leaves the room, which takes its heroes from every
-// world, and its own actor number.
+// world, and its own actor number. Only the events dropped after the end are read at the
+// run's end, as the shots still on their way then arrive later.
 using Reports = std::map<const World*, nlohmann::json>;
 
 bool settled(World& world, Reports& reports) {
@@ -260,6 +265,7 @@ Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, const 
     auto taken = reports.find(w);
     r["worlds"].push_back(taken != reports.end() ? taken->second : report(*w));
     r["worlds"].back()["paid"] = paid(*w);
+    r["worlds"].back()["ignored_after_end"] = ignoredReport(*w);
     if (o.timings) r["worlds"].back()["timings"] = timingsReport(*w);
     if (!ended(*w)) ++s.unfinished;
   }
