@@ -9,6 +9,7 @@
 #include "match/coin_end_game.h"
 #include "match_fixture.h"
 #include "modes/mode_result_stand_in.h"
+#include "modes/payload/arena_payload_manager.h"
 #include "modes/robots/arena_robot_waves_controller.h"
 #include "tests/frontend/frontend_fixture.h"
 
@@ -99,7 +100,7 @@ class OfflineResults {
 struct ResultCase {
   const char* name;
   GameMode mode;
-  int teamWin;  // the stand-in's winning side; in mode 2, 1 for a Win
+  int teamWin;  // the mode's winning side; in mode 2, 1 for a Win
   std::array<int, 2> scores;
   Team local;
   bool heroPresent;
@@ -134,6 +135,10 @@ TEST_P(ResultsBoard, ReadsTheModesResultForTheLocalTeamAndPaysItsCoins) {
   if (ModeResultStandIn* standIn = ModeResultStandIn::instan(match.world());
       standIn != nullptr && c.teamWin != kSceneDefault) {
     standIn->teamWin = c.teamWin;
+  }
+  if (ArenaPayloadManager* payload = ArenaPayloadManager::instan(match.world());
+      payload != nullptr && c.teamWin != kSceneDefault) {
+    payload->teamWin = c.teamWin;  // as its deploy sets it
   }
   if (auto* robots = ArenaRobotWavesController::instan(match.world()); robots != nullptr && c.teamWin == 1) {
     robots->Win();
