@@ -464,6 +464,8 @@ int runOnline(const SimOptions& o, const std::filesystem::path& store, std::ostr
 
 }  // namespace
 
+std::string simRefusal(const SimOptions& o) { return refusal(o); }
+
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
   if (const std::string why = refusal(o); !why.empty()) {
     err << "skirmish sim: " << why << "\n";

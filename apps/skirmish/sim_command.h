@@ -40,6 +40,8 @@ struct SimOptions {
   ClientDisplay* display = nullptr;
 };
 
+// Why `sim` will not play these options, or empty when it will.
+std::string simRefusal(const SimOptions& options);
 // 0 when every client reached the end of its match.
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
 // `backend` is the root options' choice and `display` the root's display, read when the
