@@ -161,7 +161,8 @@ LabMatch labMatchFromReport(const nlohmann::json& report) {
   if (worlds.empty()) return m;
   const nlohmann::json& w = worlds.front();
   m.minutes = std::max(0.0, w.value("ended_at", 0.0) - w.value("battle_started_at", 0.0)) / 60.0;
-  m.endedBy = w.value("ended_by", std::string());
+  // Null while a match has not been decided, or in a mode that does not say.
+  if (const auto by = w.find("ended_by"); by != w.end() && by->is_string()) m.endedBy = by->get<std::string>();
   m.teamScores = w.value("team_scores", std::array<int, 2>{});
   const int localTeam = w.value("team", -1);
   const int localPlayer = w.value("player_id", -1);

@@ -1,6 +1,7 @@
 #include "platform/physics/bullet_scene.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/engine/game_object.h"
 #include "platform/physics/rigidbody.h"
@@ -13,6 +14,18 @@ bool inSubtree(const GameObject& o, const GameObject& root) {
     if (&t->gameObject() == &root) return true;
   }
   return false;
+}
+
+// A bouncy ball bounces off a dead wall: the livelier surface decides (the library's
+// default multiplies, so any surface of 0 would stop every bounce). The hook is the
+// library's global: set once, as worlds on other threads step while a new scene starts.
+void useLivelierRestitution() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+      return static_cast<btScalar>(std::max(a->getRestitution(), b->getRestitution()));
+    };
+  });
 }
 
 bool isDynamicBody(const btCollisionObject* o) {
@@ -59,12 +72,7 @@ BulletScene::BulletScene(const LayerMatrix& matrix)
       pairFilter(*this) {
   dynamics.getPairCache()->setOverlapFilterCallback(&pairFilter);
   dynamics.getPairCache()->setInternalGhostPairCallback(&triggerPairs);
-  // A bouncy ball bounces off a dead wall: the livelier surface decides (the library's
-  // default multiplies, so any surface of 0 would stop every bounce). Same rule for every
-  // scene, so setting the shared hook from each is harmless.
-  gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
-    return static_cast<btScalar>(std::max(a->getRestitution(), b->getRestitution()));
-  };
+  useLivelierRestitution();
   // Poses change through us only; each change updates its own bounds.
   dynamics.setForceUpdateAllAabbs(false);
   queryObject.setUserIndex(kNoOwner);

@@ -104,7 +104,7 @@ TEST(LabSummary, ModesCountEachSideOncePerMatch) {
 TEST(LabSummary, AReportGivesEverySideTheLocalResultOrItsOpposite) {
   const nlohmann::json report = nlohmann::json::parse(R"({
     "mode": 0, "seed": 9, "wall_seconds": 1.5,
-    "worlds": [{"player_id": 0, "team": 1, "result": "Defeated", "coins": 120, "battle_started_at": 30.0,
+    "worlds": [{"player_id": 0, "team": 1, "ended_by": null, "result": "Defeated", "coins": 120, "battle_started_at": 30.0,
                 "ended_at": 330.0, "team_scores": [7, 4],
                 "roster": [{"player_id": 0, "bot": false, "team": 1, "hero_id": 4, "kill": 2, "deaths": 5,
                             "damage": 300.5},
@@ -112,6 +112,7 @@ TEST(LabSummary, AReportGivesEverySideTheLocalResultOrItsOpposite) {
                             "damage": 800.0}]}]})");
   const LabMatch m = labMatchFromReport(report);
   EXPECT_EQ(m.seed, 9u);
+  EXPECT_EQ(m.endedBy, "");
   EXPECT_DOUBLE_EQ(m.minutes, 5.0);
   EXPECT_DOUBLE_EQ(m.wallSeconds, 1.5);
   ASSERT_EQ(m.records.size(), 2u);
@@ -123,7 +124,9 @@ TEST(LabSummary, AReportGivesEverySideTheLocalResultOrItsOpposite) {
 
   nlohmann::json drawn = report;
   drawn["worlds"][0]["result"] = "Match Draw";
+  drawn["worlds"][0]["ended_by"] = "captures";
   EXPECT_EQ(labMatchFromReport(drawn).records[1].result, SideResult::Draw);
+  EXPECT_EQ(labMatchFromReport(drawn).endedBy, "captures");
 }
 
 }  // namespace
