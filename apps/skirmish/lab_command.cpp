@@ -66,6 +66,7 @@ std::string refusal(const LabOptions& o) {
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Outcome {
+  bool played = false;  // false for a match an interruption kept from starting
   bool finished = false;
   nlohmann::json report;
   std::string problem;
@@ -121,12 +122,13 @@ class LabRunner {
     sim.backend = options_.backend;
     std::ostringstream out;
     std::ostringstream err;
-    Outcome o;
+    Outcome o{.played = true};
     try {
       const int status = runSim(sim, out, err);
       o.finished = status == 0;
       if (!out.str().empty()) o.report = nlohmann::json::parse(out.str());
       o.problem = err.str();
+      while (!o.problem.empty() && o.problem.back() == '\n') o.problem.pop_back();
     } catch (const std::exception& e) {
       o.finished = false;
       o.problem = e.what();
@@ -245,9 +247,9 @@ int runLab(const LabOptions& o, std::ostream& out, std::ostream& err) {
     if (m.finished) {
       matches.push_back(labMatchFromReport(m.report));
       reports += m.report.dump() + "\n";
-    } else if (!m.problem.empty()) {
+    } else if (m.played) {
       ++failed;
-      err << "skirmish lab: match of seed " << o.seed + i << " failed: " << m.problem;
+      err << "skirmish lab: the match of seed " << o.seed + i << " did not finish: " << m.problem << "\n";
     }
   }
   nlohmann::json summary = summarizeLab(matches, throughput);
