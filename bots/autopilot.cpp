@@ -155,19 +155,21 @@ void Autopilot::see(const Character& hero, const CharacterMovement& movement, do
   }
 }
 
-// The target while in view, where it was last seen for a while, else the mode's place
-// for its side, else a patrol point.
+// The mode's place when it comes before enemies; else the target while in view, where it
+// was last seen for a while, else the mode's place, else a patrol point.
 Vec3 Autopilot::goal(const Character& hero, double now) {
   const Vec3 at = hero.transform().position();
+  const ModeHooks* rules = ModeHooks::of(world_);
+  const ModeHooks::Objective place = rules != nullptr ? rules->objective(hero) : ModeHooks::Objective{};
+  const Vec3 toPlace = groundDistance(at, place.at) > place.radius ? place.at : at;
+  objective_ = place.any() && place.beforeEnemies;
+  if (objective_) return toPlace;
   if (const HealthController* t = target_.get()) return t->transform().position();
   if (now - lastSeenAt_ < settings_.chaseSeconds) {
     if (groundDistance(at, lastSeen_) > settings_.waypointReached) return lastSeen_;
     lastSeenAt_ = kNever;
   }
-  if (const ModeHooks* rules = ModeHooks::of(world_)) {
-    const ModeHooks::Objective place = rules->objective(hero.team);
-    if (place.any()) return groundDistance(at, place.at) > place.radius ? place.at : at;
-  }
+  if (place.any()) return toPlace;
   const bool reached = hasWaypoint_ && groundDistance(at, waypoint_) < settings_.waypointReached;
   if (!hasWaypoint_ || reached || now >= waypointUntil_) {
     hasWaypoint_ = chooseWaypoint(hero);
@@ -305,7 +307,7 @@ int Autopilot::fightingWeapon(const HeroController& control) {
 void Autopilot::walk(const Character& hero, const Vec3& walkTo, double now) {
   const Vec3 at = hero.transform().position();
   Vec3 direction = horizontal(walkTo - at);
-  if (const HealthController* t = target_.get()) {
+  if (const HealthController* t = objective_ ? nullptr : target_.get()) {
     const Vec3 toTarget = horizontal(t->transform().position() - at);
     const float distance = glm::length(toTarget);
     const float reach = hero.distanceActtack;

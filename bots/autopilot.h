@@ -3,10 +3,10 @@
 // person uses. It walks with the keyboard axes and works the HUD with one finger (the
 // look area, the fire button that aims while held, jump, weapon and ultimate buttons);
 // it sees what the first-person view shows (the bots' scan, in the camera's cone) and
-// knows what a player of the arena knows (its patrol points, the mode's place for its
-// side such as the payload's cart, its own weapons' reach). It does nothing else to the
-// hero. Its choices draw on a generator of its own seeded from the world's seed, so a run
-// repeats and the world's own draws stay as they were.
+// knows what a player of the arena knows (its patrol points, the mode's place for him
+// such as the payload's cart or a briefcase, its own weapons' reach). It does nothing
+// else to the hero. Its choices draw on a generator of its own seeded from the world's
+// seed, so a run repeats and the world's own draws stay as they were.
 //
 //   addAutopilot(world);   // before addPlatformSystems, as a window's input is
 //
@@ -120,6 +120,7 @@ class Autopilot final : public WorldSystem {
 
   Vec3 waypoint_{0.0f};
   bool hasWaypoint_ = false;
+  bool objective_ = false;  // walking to a mode's place that comes first: no holding to strafe
   double waypointUntil_ = 0.0;
   float strafe_ = 1.0f;
   double strafeUntil_ = 0.0;

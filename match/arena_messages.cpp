@@ -60,11 +60,15 @@ void ArenaMessages::SendPlayAudio(int audio) { send("RPC_PlayAudio", MessageTarg
 void ArenaMessages::SendStartTank() { send("RPC_StartTank", MessageTarget::Others); }
 void ArenaMessages::SendTankGo() { send("RPC_TankGo", MessageTarget::Others); }
 
-bool ArenaMessages::fromMaster(std::string_view name, const MessageInfo& info) const {
-  const RealtimeClient* net = world().system<RealtimeClient>();
+bool sentByMaster(World& world, std::string_view name, const MessageInfo& info) {
+  const RealtimeClient* net = world.system<RealtimeClient>();
   if (net != nullptr && info.sender == net->masterActor()) return true;
-  world().log().warn("{} from actor {} dropped: only the master client sends it", name, info.sender);
+  world.log().warn("{} from actor {} dropped: only the master client sends it", name, info.sender);
   return false;
+}
+
+bool ArenaMessages::fromMaster(std::string_view name, const MessageInfo& info) const {
+  return sentByMaster(world(), name, info);
 }
 
 void ArenaMessages::modeMissing(std::string_view name) const {

@@ -12,6 +12,10 @@
 
 namespace skirmish {
 
+// Whether the message `name` comes from the master client, by the sender the service
+// stamped; anything else is logged as dropped.
+bool sentByMaster(World& world, std::string_view name, const MessageInfo& info);
+
 class ArenaMessages : public Component {
  public:
   static ArenaMessages* instance(World& world) { return world.singleton<ArenaMessages>(); }

@@ -45,14 +45,15 @@ class ModeHooks : public Component {
   // This client's own hero was spawned and given its side.
   virtual void localHeroSpawned(Character& /*hero*/) {}
   virtual Decision decision() const { return {}; }
-  // Where the mode wants a player of a side while no enemy is in sight (payload: at the
-  // cart), and how near counts as there.
+  // Where the mode wants `hero` now (payload: at the cart; capture the flag: a briefcase,
+  // its carrier or home), and how near counts as there.
   struct Objective {
     Vec3 at{0.0f};
-    float radius = -1.0f;  // below 0: no such place
+    float radius = -1.0f;        // below 0: no such place
+    bool beforeEnemies = false;  // go there even with an enemy in sight, without stopping to fight
     bool any() const { return radius >= 0.0f; }
   };
-  virtual Objective objective(Team /*team*/) const { return {}; }
+  virtual Objective objective(const Character& /*hero*/) const { return {}; }
   // The mode's state for a match report (`skirmish sim`); null when it has none.
   virtual nlohmann::json reportState() const;
   // The clock ran out on this client, before its cue: a mode whose time-out decides the

@@ -1,6 +1,9 @@
 #include "modes/mode_components.h"
 
+#include "modes/ctf/arena_ctf_controller.h"
 #include "modes/ctf/briefcase.h"
+#include "modes/ctf/capture_zone.h"
+#include "modes/ctf/home_zone.h"
 #include "modes/mode_result_stand_in.h"
 #include "modes/payload/arena_payload_manager.h"
 #include "modes/payload/bomb_cart_controller.h"
@@ -17,7 +20,10 @@ void registerModeComponents(ComponentRegistry& registry) {
   registry.add<ArenaRobotWavesController>("ArenaRobotWavesController");
   registry.add<RobotController>("RobotController");
   registry.add<ModeResultStandIn>("ModeResultStandIn");
+  registry.add<ArenaCTFController>("ArenaCTFController");
   registry.add<Briefcase>("ValiController");
+  registry.add<CaptureZone>("CTFCheckWin");
+  registry.add<HomeZone>("HomeCTFController");
   registry.add<ArenaPayloadManager>("ArenaPayloadManager");
   registry.add<BombCartController>("BombCartController");
   registry.add<PayloadRoomCallbacks>("PayloadRoomCallbacks");

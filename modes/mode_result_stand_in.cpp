@@ -26,7 +26,6 @@ bool ModeResultStandIn::inMode(GameMode mode) const {
 }
 
 std::string ModeResultStandIn::boardResult(Team localTeam) const {
-  if (teamWin == kNoWinner && inMode(GameMode::CaptureTheFlag)) return {};
   return teamWin == localTeam ? "Victory" : "Defeated";
 }
 

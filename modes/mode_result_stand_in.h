@@ -1,8 +1,7 @@
 #pragma once
-// The result rules of the modes whose controllers are still to come (capture the flag,
-// payload, impostor): the winning side as a scene setting that the mode's events (and
-// tests) write. Until a side is set, capture the flag goes by the team scores and the
-// other two read "Defeated"; the payload arena starts at 0 (the defenders' win by time).
+// The result rule of the mode whose controller is still to come (impostor): the winning
+// side as a scene setting that the mode's events (and tests) write; until a side is set
+// the board reads "Defeated".
 
 #include <string>
 

@@ -556,7 +556,7 @@ def coin_end_game():
 
 # Until their controllers come, the modes without one decide the board through a stand-in
 # whose winning side the mode's events set.
-STAND_IN_TEAM_WIN = {1: -1, 4: -1}
+STAND_IN_TEAM_WIN = {4: -1}
 
 
 def mode_result_stand_in(mode):
@@ -731,6 +731,8 @@ def match_controller(arena):
     ]
     if mode == 0:
         components.append({"type": "ArenaCompetitiveController"})
+    if mode == 1:
+        components.append(ctf_controller())
     if mode == 3:
         components += [{"type": "ArenaPayloadManager", "coasterfollowerAdv": "BombCart", "bomb": "BombCart",
                         "targetBomb": "BombTarget", "camDeploy": "CamDeploy", "direcValies": "Canvas/CartCompass",
@@ -791,7 +793,77 @@ def capture_the_flag():
                            [8, 0.1, -4], [-27.5, 3.1, -20], [22, 0.1, -40]])
     a.medkits += pairs([[0, 0.5, -18], [-27.5, 3.5, -8], [20, 0.5, -2]])
     a.overview_cams(24)
+    a.mode_objects.append({"name": "CTF", "children": [ctf_home(t) for t in (0, 1)]})
+    a.hud_widgets += ctf_hud()
     return a
+
+
+# --- capture the flag: per team a home (the zone, the briefcase at rest, the capture zone)
+# inside its base, and the HUD's compass, state icons and capture counts
+
+CTF_HOME_Z = 47.5         # the homes' centres, on the middle line of each base's reserved zone
+CTF_BRIEFCASE_VIEWS = (2, 3)  # the briefcases' scene view ids, after the match's
+CTF_STATE_SPRITES = ["Sprites/ctf/vali_home", "Sprites/ctf/vali_carried", "Sprites/ctf/vali_ground"]
+CTF_PLAY_TO = 2
+
+
+def ctf_home(team):
+    """Home{team}: the parent the team's briefcase rests under. HomeZone is the box the bots
+    defend, CaptureZone (around the briefcase's rest) is where the other team's briefcase
+    scores for this one."""
+    colour = ["Red", "Blue"][team]
+    briefcase = {
+        "name": "Vali", "tag": "Vali", "position": [0, 0.5, 0],
+        "components": [
+            {"type": "NetworkView", "viewId": CTF_BRIEFCASE_VIEWS[team], "synchronize": False},
+            {"type": "SphereCollider", "radius": 1.5, "isTrigger": True},
+            {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+            {"type": "ValiController", "team": team, "visual": f"CTF/Home{team}/Vali/Visual",
+             "timeBack": 35, "layerMask": 1 << LAYER_GROUND},
+        ],
+        "children": [{"name": "Visual", "components": [
+            {"type": "MeshMaterials", "materials": [f"Briefcase_{colour}"], "shape": "box", "size": [0.6, 0.45, 0.2]}]}],
+    }
+    zone = {"name": "HomeZone", "position": [0, 2, 0], "components": [
+        {"type": "BoxCollider", "size": [12, 4, 12], "isTrigger": True},
+        {"type": "HomeCTFController", "team": team, "boxCollider": f"CTF/Home{team}/HomeZone"}]}
+    capture = {"name": "CaptureZone", "position": [0, 1.5, 0], "components": [
+        {"type": "BoxCollider", "size": [5, 3, 5], "isTrigger": True},
+        {"type": "CTFCheckWin", "team": team}]}
+    sign = -1 if team == 0 else 1
+    node = {"name": f"Home{team}", "position": [0, 0, sign * CTF_HOME_Z], "children": [zone, briefcase, capture]}
+    if team == 1:
+        node["rotation"] = [0, 180, 0]
+    return node
+
+
+def ctf_hud():
+    """Below the team panel: per team its briefcase's state icon, its capture count and the
+    compass arrow pointing to its briefcase."""
+    widgets = []
+    for team in (0, 1):
+        sign = -1 if team == 0 else 1
+        icon = placed(image(f"ValiState{team}"), 960 + sign * 260, 840)
+        icon["components"][0].update(width=64, height=64)
+        icon["components"][1]["sprite"] = CTF_STATE_SPRITES[0]
+        count = placed(text(f"TxtCapture{team}", "0", font=48), 960 + sign * 170, 840)
+        count["components"][0].update(width=80, height=64)
+        arrow = placed(image(f"Compass{team}"), 960 + sign * 80, 840)
+        arrow["components"][0].update(width=64, height=24)
+        arrow["components"][1]["colour"] = list(TEAM_TINT[team])
+        widgets += [icon, count, arrow]
+    return widgets
+
+
+def ctf_controller():
+    return {"type": "ArenaCTFController",
+            "direcValies": [f"Canvas/Compass{t}" for t in (0, 1)],
+            "homes": [f"CTF/Home{t}/HomeZone" for t in (0, 1)],
+            "valies": [f"CTF/Home{t}/Vali" for t in (0, 1)],
+            "valiStates": [f"Canvas/ValiState{t}" for t in (0, 1)],
+            "statesSprite": CTF_STATE_SPRITES,
+            "txtCaptureTeam": [f"Canvas/TxtCapture{t}" for t in (0, 1)],
+            "playTo": CTF_PLAY_TO}
 
 
 def robot_waves():

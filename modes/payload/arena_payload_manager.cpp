@@ -137,7 +137,7 @@ ModeHooks::Decision ArenaPayloadManager::decision() const {
   return {"deploy", deployedAt_};
 }
 
-ModeHooks::Objective ArenaPayloadManager::objective(Team /*team*/) const {
+ModeHooks::Objective ArenaPayloadManager::objective(const Character& /*hero*/) const {
   const GameObject* cart = bomb.get();
   if (cart == nullptr) return {};
   return {cart->transform().position(), kStandAtCart};

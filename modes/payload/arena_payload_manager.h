@@ -47,7 +47,7 @@ class ArenaPayloadManager : public ModeHooks {
   std::string boardResult(Team localTeam) const override { return localTeam == teamWin ? "Victory" : "Defeated"; }
   Decision decision() const override;
   // Attackers and defenders alike stand at the cart.
-  Objective objective(Team team) const override;
+  Objective objective(const Character& hero) const override;
   nlohmann::json reportState() const override;
 
   // --- scene settings and state

@@ -53,6 +53,10 @@ class Component : public Object {
   // before awake, so references to other objects of the file resolve. Record problems on
   // the reader; they fail the load with the file and field named.
   virtual void configure(ConfigReader& config);
+  // Called once every component of the same file has been configured, for the checks that
+  // read other components' settings (which `configure` may see unread). Record problems on
+  // the reader, as in `configure`.
+  virtual void checkConfigured(ConfigReader& config) { (void)config; }
 
   // Lifecycle, in the order the world makes them.
   virtual void awake() {}        // once, when first active (even if disabled)

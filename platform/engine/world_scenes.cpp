@@ -144,16 +144,21 @@ GameObject* World::lookupPath(const Build& build, int context, std::string_view 
 }
 
 Status World::finishBuild(Build& build) {
-  for (const PendingConfig& pc : build.configs) {
-    const FileContext& ctx = build.contexts[static_cast<std::size_t>(pc.context)];
-    const std::string where = ctx.file + ": object '" + pc.component->gameObject().name() + "' component '" +
-                              std::string(pc.component->typeName()) + "'";
-    const int context = pc.context;
-    ConfigReader reader(
-        *pc.settings, where, [this, &build, context](std::string_view p) { return lookupPath(build, context, p); },
-        assets_.get());
-    pc.component->configure(reader);
-    for (const auto& e : reader.errors()) build.errors.push_back(e);
+  for (const bool check : {false, true}) {
+    for (const PendingConfig& pc : build.configs) {
+      const FileContext& ctx = build.contexts[static_cast<std::size_t>(pc.context)];
+      const std::string where = ctx.file + ": object '" + pc.component->gameObject().name() + "' component '" +
+                                std::string(pc.component->typeName()) + "'";
+      const int context = pc.context;
+      ConfigReader reader(
+          *pc.settings, where, [this, &build, context](std::string_view p) { return lookupPath(build, context, p); },
+          assets_.get());
+      if (check)
+        pc.component->checkConfigured(reader);
+      else
+        pc.component->configure(reader);
+      for (const auto& e : reader.errors()) build.errors.push_back(e);
+    }
   }
   --building_;
   if (!build.errors.empty()) {

@@ -107,7 +107,7 @@ TEST(Autopilot, InPayloadEitherSideStandsAtTheCart) {
     const ModeHooks& rules = *ModeHooks::of(*m.world);
     m.world->runFor(20.0);
     const Character& hero = m.hero();
-    const ModeHooks::Objective cart = rules.objective(hero.team);
+    const ModeHooks::Objective cart = rules.objective(hero);
     ASSERT_TRUE(cart.any());
     EXPECT_LE(groundDistance(hero.transform().position(), cart.at), cart.radius + 1.0f) << "seed " << seed;
     const float progress = rules.reportState()["cart_progress"];

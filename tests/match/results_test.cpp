@@ -8,6 +8,7 @@
 #include "heroes/classes/sentry_health.h"
 #include "match/coin_end_game.h"
 #include "match_fixture.h"
+#include "modes/ctf/arena_ctf_controller.h"
 #include "modes/mode_result_stand_in.h"
 #include "modes/payload/arena_payload_manager.h"
 #include "modes/robots/arena_robot_waves_controller.h"
@@ -100,7 +101,7 @@ class OfflineResults {
 struct ResultCase {
   const char* name;
   GameMode mode;
-  int teamWin;  // the mode's winning side; in mode 2, 1 for a Win
+  int teamWin;  // the mode's winning side; in mode 1 the side a capture ahead; in mode 2, 1 for a Win
   std::array<int, 2> scores;
   Team local;
   bool heroPresent;
@@ -139,6 +140,9 @@ TEST_P(ResultsBoard, ReadsTheModesResultForTheLocalTeamAndPaysItsCoins) {
   if (ArenaPayloadManager* payload = ArenaPayloadManager::instan(match.world());
       payload != nullptr && c.teamWin != kSceneDefault) {
     payload->teamWin = c.teamWin;  // as its deploy sets it
+  }
+  if (auto* ctf = ArenaCTFController::instan(match.world()); ctf != nullptr && isPlayableTeam(c.teamWin)) {
+    ++ctf->captureOfTeams[static_cast<std::size_t>(c.teamWin)];
   }
   if (auto* robots = ArenaRobotWavesController::instan(match.world()); robots != nullptr && c.teamWin == 1) {
     robots->Win();

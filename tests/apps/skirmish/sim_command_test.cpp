@@ -100,6 +100,56 @@ TEST(SimCommand, APayloadMatchWithoutBotsEndsByTimeWithTheCartAtItsStart) {
   EXPECT_EQ(w["result"], w["team"] == 0 ? "Victory" : "Defeated");
 }
 
+// A capture-the-flag room without bots, run to time: what ended it, when it was decided,
+// and the mode's state, the same on every world.
+TEST(SimCommand, ReportsTheEndAndTheCaptureTheFlagStateWithoutBots) {
+  SimOptions o;
+  o.mode = 1;
+  o.clients = 2;
+  o.matchTime = 15;
+  o.noBots = true;
+  o.idleHumans = true;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  for (const auto& w : r["worlds"]) {
+    EXPECT_EQ(w["roster"].size(), 2u) << "no bots fill the teams";
+    EXPECT_EQ(w["ended_by"], "time");
+    EXPECT_NEAR(w["decided_at"].get<double>(), w["ended_at"].get<double>(), 1.0 / 30.0);
+    const nlohmann::json& state = w["mode_state"];
+    EXPECT_EQ(state["captures"], nlohmann::json::array({0, 0}));
+    EXPECT_EQ(state["grabs"], nlohmann::json::array({0, 0}));
+    EXPECT_EQ(state["team_win"], -1);
+    ASSERT_EQ(state["briefcases"].size(), 2u);
+    for (const auto& b : state["briefcases"]) {
+      EXPECT_EQ(b["state"], 0);
+      EXPECT_TRUE(b["carrier"].is_null());
+    }
+    EXPECT_EQ(w["result"], resultByScores(w)) << "equal captures: by the scores";
+  }
+}
+
+// The human on the autopilot, alone: he fetches the enemy briefcase, carries it home and
+// wins by two captures, long before the clock would.
+TEST(SimCommand, ALoneHumanOnTheAutopilotWinsCaptureTheFlagByCaptures) {
+  SimOptions o;
+  o.mode = 1;
+  o.noBots = true;
+  o.json = true;
+  int status = -1;
+  const nlohmann::json r = simulate(o, status);
+  ASSERT_EQ(status, 0);
+  const auto& w = r["worlds"][0];
+  EXPECT_EQ(w["ended_by"], "capture");
+  const int team = w["team"];
+  EXPECT_EQ(w["mode_state"]["captures"][team], 2);
+  EXPECT_EQ(w["mode_state"]["team_win"], team);
+  EXPECT_EQ(w["result"], "Victory");
+  EXPECT_NEAR(w["decided_at"].get<double>(), w["ended_at"].get<double>(), 1.0 / 30.0);
+  EXPECT_LT(w["ended_at"].get<double>() - w["battle_started_at"].get<double>(), 200.0) << "well before the time-out";
+}
+
 TEST(SimCommand, TimingsNameEveryPhaseForEveryWorld) {
   SimOptions o;
   o.clients = 2;

@@ -181,6 +181,27 @@ TEST_F(TriggerTest, StayCallsGoOnlyToComponentsThatTakeThem) {
   EXPECT_TRUE(zoneLog.handlesTriggerStay());
 }
 
+// A carried flag: a trigger sphere on a kinematic body, moved by its transform (each frame
+// to its carrier), into a static trigger zone, and out again.
+TEST_F(TriggerTest, KinematicTriggerMovedByItsTransformEntersAStaticTrigger) {
+  GameObject& flag = sphere("Flag", Vec3(0.0f, 0.0f, 20.0f), 1.5f, true);
+  auto& body = flag.addComponent<Rigidbody>();
+  body.setKinematic(true);
+  auto& flagLog = flag.addComponent<ContactLog>();
+  steps(2);
+  EXPECT_TRUE(zoneCalls().empty());
+  flag.transform().setPosition(Vec3(0.0f, 0.0f, 8.0f));
+  steps(1);
+  EXPECT_TRUE(zoneCalls().empty());
+  flag.transform().setPosition(Vec3(0.0f, 0.0f, 0.5f));
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"enter:Flag"});
+  EXPECT_EQ(flagLog.take(), Calls{"enter:Zone"});
+  flag.transform().setPosition(Vec3(0.0f, 0.0f, 20.0f));
+  steps(1);
+  EXPECT_EQ(zoneCalls(), Calls{"exit:Flag"});
+}
+
 class CollisionTest : public PhysicsFixture {};
 
 TEST_F(CollisionTest, FastTransformMovedShotMeetsAThinWall) {
