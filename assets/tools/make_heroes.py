@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the nine hero templates (assets/templates/Characters/General/<Hero>.json).
+"""Writes the nine hero templates (assets/templates/Characters/General/<Hero>.json) and
+their showcase copies for the home turntable (Characters/Showcase/<Hero>.json).
 
 All heroes share one rig: the root stands at the feet and carries the capsule mover; a
 third-person model ("TPS") holds the skeleton the clips animate; a first-person root
@@ -10,13 +11,14 @@ values (speeds, damage, timings) are added to these files by the hero work.
 Run from anywhere: python3 assets/tools/make_heroes.py
 """
 
+import copy
 import json
 import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no cache folder beside the assets
 from make_arenas import dump, r3  # noqa: E402
-from hero_rig import ROCKET_LIFT_RADIUS, obj  # noqa: E402
+from hero_rig import ROCKET_LIFT_RADIUS, child, component, obj  # noqa: E402
 import hero_class_engineer  # noqa: E402
 import hero_class_fighters  # noqa: E402
 import hero_class_support  # noqa: E402
@@ -28,6 +30,7 @@ CLASS_FAMILIES = [hero_class_fighters, hero_class_engineer, hero_class_support]
 
 TEMPLATES = Path(__file__).resolve().parent.parent / "templates" / "Characters" / "General"
 BOT_TEMPLATES = TEMPLATES.parent / "Bot"
+SHOWCASE_TEMPLATES = TEMPLATES.parent / "Showcase"
 
 # Bot controller templates: "AIController" + mode (0, 1, 3), "AIController2" (the red
 # team in robot waves) and "AIControllerMachine" (the robots). The brains that tell them
@@ -365,6 +368,21 @@ def projectiles():
     return [rocket, bullet, explosion, impact, nade, ball]
 
 
+def showcase(template):
+    """The hero's third-person model alone, for the home turntable: its animator plays the
+    dances, and the showcase controller beside it carries the hero's numbers and answers
+    the clips' events. Built from the finished template, so the numbers are the hero's."""
+    tps = copy.deepcopy(child(template, "TPS"))
+    tps["components"] = [c for c in tps["components"] if c["type"] not in ("AnimatorHelper", "TPSLookAt")]
+    stat = component(template, "CharacterStat")
+    shop = {"type": "HeroShopController", "speed": stat["speed"], "damage": stat["damage"],
+            "maxHealth": stat["maxHealth"]}
+    shop.update({key: stat[key] for key in ("weapon", "helmetPos", "defaultHelmet", "bone", "forNeedTurnOff")
+                 if key in stat})
+    tps["components"].append(shop)
+    return {"name": template["name"], "children": [tps]}
+
+
 def item(entry):
     """A helmet sits at the helmet point; a miscellaneous item carries bones named like
     the hero skeleton's, which its follower pairs with the wearer's."""
@@ -399,6 +417,9 @@ def main():
                 family.CLASSES[name](template, weapons)
         (TEMPLATES / f"{name}.json").write_text(dump(template) + "\n")
         print(f"wrote templates/Characters/General/{name}.json")
+        SHOWCASE_TEMPLATES.mkdir(parents=True, exist_ok=True)
+        (SHOWCASE_TEMPLATES / f"{name}.json").write_text(dump(showcase(template)) + "\n")
+        print(f"wrote templates/Characters/Showcase/{name}.json")
     root = TEMPLATES.parent.parent
     for family in CLASS_FAMILIES:
         for path, template in family.templates():

@@ -153,6 +153,10 @@ class BackendStore {
   virtual void insertOperatorGrant(const OperatorGrantRecord& grant) = 0;
   virtual std::vector<OperatorGrantRecord> operatorGrants(std::string_view accountId) = 0;
 
+  // The latest instant any record carries (account creations, grants, purchases); none in
+  // an empty store. Session expiry lies ahead and is not counted.
+  virtual std::optional<BackendTime> latestRecordedTime() = 0;
+
  protected:
   friend class StoreTransaction;
   enum class Step { BeginRead, BeginWrite, Commit, Rollback, Savepoint, ReleaseSavepoint, RollbackToSavepoint };

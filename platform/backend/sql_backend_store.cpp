@@ -433,6 +433,18 @@ std::vector<OperatorGrantRecord> SqlBackendStore<Database>::operatorGrants(std::
   return out;
 }
 
+template <class Database>
+std::optional<BackendTime> SqlBackendStore<Database>::latestRecordedTime() {
+  // MAX skips NULLs in both databases; a two-argument MAX is SQLite's alone.
+  auto s = db_->statement(
+      "SELECT MAX(t) FROM ("
+      "SELECT created_at AS t FROM accounts UNION ALL SELECT video_reward_at FROM accounts "
+      "UNION ALL SELECT match_grant_at FROM accounts UNION ALL SELECT granted_at FROM match_grants "
+      "UNION ALL SELECT purchased_at FROM inventory UNION ALL SELECT granted_at FROM operator_grants) AS times");
+  if (!s.step()) return std::nullopt;
+  return optionalTime(s, 0);
+}
+
 template class SqlBackendStore<SqliteDatabase>;
 template class SqlBackendStore<PostgresDatabase>;
 

@@ -60,6 +60,7 @@ class SqlBackendStore : public BackendStore {
                         BackendTime at) override;
   void insertOperatorGrant(const OperatorGrantRecord& grant) override;
   std::vector<OperatorGrantRecord> operatorGrants(std::string_view accountId) override;
+  std::optional<BackendTime> latestRecordedTime() override;
 
  protected:
   explicit SqlBackendStore(std::unique_ptr<Database> db) : db_(std::move(db)) {}

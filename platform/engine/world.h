@@ -186,6 +186,8 @@ class World {
   // Builds the scene now (tests and tools); objects kept on load stay.
   Status loadSceneNow(int buildIndex);
   int sceneIndex() const { return sceneIndex_; }
+  // A load asked for (either kind) has not been done yet.
+  bool sceneLoadPending() const { return pendingScene_ >= 0 || pendingAsync_ != nullptr; }
   std::string sceneName() const;
 
   // --- singletons
