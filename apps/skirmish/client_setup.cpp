@@ -23,17 +23,6 @@ namespace skirmish {
 
 namespace {
 
-// Plays the login scene's name entry as a player would: types the name and confirms, each
-// time the entry shows with the field empty.
-void enterName(World& world, const std::string& name) {
-  auto* field = ui::find<ui::InputField>(world, "InputName");
-  if (field == nullptr || !ui::shown(world, "LoginPanel") || !field->text().empty()) return;
-  field->focus();
-  field->type(name);
-  field->endEdit();
-  ui::press(world, "BtnCreate");
-}
-
 void printRun(World& world, std::ostream& out, int frames) {
   const RunState* gm = RunState::instan(world);
   out << "scene " << world.sceneIndex() << " '" << world.sceneName() << "': " << frames << " frames, "
@@ -88,6 +77,22 @@ Status checkProfileName(std::string_view name) { return checkPlainId(name, "--pr
 
 std::filesystem::path profilePrefsFile(std::string_view profile) { return userDataFolder(profile) / "prefs.json"; }
 
+std::unique_ptr<Prefs> openProfilePrefs(std::string_view profile, std::ostream& err) {
+  std::string problem;
+  auto prefs = std::make_unique<FilePrefs>(profilePrefsFile(profile), &problem);
+  if (!problem.empty()) err << "skirmish: " << problem << "\n";
+  return prefs;
+}
+
+void enterName(World& world, const std::string& name) {
+  auto* field = ui::find<ui::InputField>(world, "InputName");
+  if (field == nullptr || !ui::shown(world, "LoginPanel") || !field->text().empty()) return;
+  field->focus();
+  field->type(name);
+  field->endEdit();
+  ui::press(world, "BtnCreate");
+}
+
 int runScene(const RunOptions& o, const BackendChoice& backend, ClientDisplay* display, std::ostream& out,
              std::ostream& err) {
   WorldOptions options;
@@ -97,9 +102,7 @@ int runScene(const RunOptions& o, const BackendChoice& backend, ClientDisplay* d
       err << "skirmish: " << s.error() << "\n";
       return 2;
     }
-    std::string problem;
-    options.prefs = std::make_unique<FilePrefs>(profilePrefsFile(o.profile), &problem);
-    if (!problem.empty()) err << "skirmish: " << problem << "\n";
+    options.prefs = openProfilePrefs(o.profile, err);
   }
   auto world = makeOfflineWorld(std::move(options), {.name = o.profile, .backend = backend, .display = display});
   if (!backend.url.empty()) {

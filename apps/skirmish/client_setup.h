@@ -39,8 +39,14 @@ std::unique_ptr<World> makeOfflineWorld(WorldOptions options, const ClientProfil
 
 // Profile names are file names: 1..64 of [A-Za-z0-9_-].
 Status checkProfileName(std::string_view name);
-// The preferences file of a profile.
+// The preferences file of a profile (the default profile's for an empty name).
 std::filesystem::path profilePrefsFile(std::string_view profile);
+// The preferences of a profile, kept in its file; a corrupt or unreadable file is reported
+// to `err` and the preferences start empty.
+std::unique_ptr<Prefs> openProfilePrefs(std::string_view profile, std::ostream& err);
+// Plays the login scene's name entry as a player would: types the name and confirms, when
+// the entry shows with the field empty.
+void enterName(World& world, const std::string& name);
 
 struct RunOptions {
   int scene = 0;

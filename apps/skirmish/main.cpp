@@ -8,6 +8,7 @@
 #include "apps/skirmish/client_display.h"
 #include "apps/skirmish/client_setup.h"
 #include "apps/skirmish/lab_command.h"
+#include "apps/skirmish/quick_command.h"
 #include "apps/skirmish/sim_command.h"
 #include "common/types.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
 
   skirmish::addSimCommand(app, exitCode, backend, display);
   skirmish::addAdminCommand(app, exitCode);
-  skirmish::addQuickCommand(app, exitCode, backend, display);
+  skirmish::addQuickCommand(app, exitCode, backend, runOptions.profile, runOptions.name, display);
   skirmish::addLabCommand(app, exitCode, backend);
 
   try {

@@ -157,7 +157,9 @@ nlohmann::json ignoredReport(World& world) {
   return ignored;
 }
 
-nlohmann::json report(World& world) {
+}  // namespace
+
+nlohmann::json matchReport(World& world) {
   nlohmann::json w;
   const ArenaManager* arena = ArenaManager::instan(world);
   const MatchRoster* roster = MatchRoster::instance(world);
@@ -198,6 +200,8 @@ nlohmann::json report(World& world) {
   return w;
 }
 
+namespace {
+
 // Each world's report, taken when its results show (the board and the coins are settled
 // then): the first player to collect leaves the room, which takes its heroes from every
 // world, and its own actor number. Only the events dropped after the end are read at the
@@ -205,7 +209,7 @@ nlohmann::json report(World& world) {
 using Reports = std::map<const World*, nlohmann::json>;
 
 bool settled(World& world, Reports& reports) {
-  if (!reports.contains(&world) && ended(world)) reports[&world] = report(world);
+  if (!reports.contains(&world) && ended(world)) reports[&world] = matchReport(world);
   return collected(world);
 }
 
@@ -263,7 +267,7 @@ Summary summarize(const SimOptions& o, const std::vector<World*>& worlds, const 
   r["worlds"] = nlohmann::json::array();
   for (World* w : worlds) {
     auto taken = reports.find(w);
-    r["worlds"].push_back(taken != reports.end() ? taken->second : report(*w));
+    r["worlds"].push_back(taken != reports.end() ? taken->second : matchReport(*w));
     r["worlds"].back()["paid"] = paid(*w);
     r["worlds"].back()["ignored_after_end"] = ignoredReport(*w);
     if (o.timings) r["worlds"].back()["timings"] = timingsReport(*w);
@@ -506,23 +510,6 @@ void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, 
     if (mt->count() > 0) options->matchTime = *matchTime;
     options->backend = backend;
     options->clientsGiven = clients->count() > 0;
-    exitCode = display.run(
-        [&](ClientDisplay* shown) {
-          options->display = shown;
-          return runSim(*options, std::cout, std::cerr);
-        },
-        std::cerr);
-  });
-}
-
-void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display) {
-  auto options = std::make_shared<SimOptions>();
-  CLI::App* quick = root.add_subcommand("quick", "one headless quick battle against bots, offline");
-  quick->add_option("--mode", options->mode, "game mode 0..4")->capture_default_str();
-  quick->add_option("--seed", options->seed, "seed of the world's random source")->capture_default_str();
-  quick->add_flag("--json", options->json, "print one JSON object");
-  quick->callback([options, &exitCode, &backend, &display] {
-    options->backend = backend;
     exitCode = display.run(
         [&](ClientDisplay* shown) {
           options->display = shown;

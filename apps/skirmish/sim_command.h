@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@ class App;
 namespace skirmish {
 
 class ClientDisplay;
+class World;
 class DisplaySession;
 
 struct SimOptions {
@@ -47,7 +49,8 @@ int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);
 // `backend` is the root options' choice and `display` the root's display, read when the
 // command runs.
 void addSimCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display);
-// `skirmish quick`: one offline quick battle, reported like `sim`.
-void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend, DisplaySession& display);
+// What one world's match came to: its actor, team, result, coins, and the roster with
+// each hero's kills, deaths and damage (the "worlds" entries of the report).
+nlohmann::json matchReport(World& world);
 
 }  // namespace skirmish
