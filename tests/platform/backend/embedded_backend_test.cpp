@@ -135,5 +135,40 @@ TEST(EmbeddedBackendStore, DefaultsToTheUserDataFolderOrTheProfileFolder) {
     unsetenv("SKIRMISH_DATA");
 }
 
+// A headless run plays minutes in seconds; the next run on the same store starts at the
+// real now, in the past of what the first one recorded.
+TEST(EmbeddedBackendClock, ALaterRunContinuesFromTheStoresLatestRecord) {
+  TempDir dir;
+  const BackendTime start = testStart();
+  auto client = [&](BackendTime at) {
+    WorldOptions o;
+    o.clock = std::make_unique<VirtualClock>(at);
+    return std::make_unique<World>(std::move(o));
+  };
+  auto await = [](World& w, BackendClient& b, const auto& request) {
+    std::optional<BackendResult<typename std::decay_t<decltype(request)>::Reply>> result;
+    b.call(request, [&](const auto& r) { result.emplace(r); }, [&](const BackendError& e) { result.emplace(e); });
+    for (int i = 0; i < 3 && !result; ++i) w.step();
+    return result.value();
+  };
+  auto matchCoins = [](std::string token) { return AddCurrencyRequest{"CO", 100, GrantReason::Match, token}; };
+
+  auto first = client(start);
+  auto a = EmbeddedBackend::open(*first, {.storeFile = dir.path() / "backend.sqlite"}).value();
+  ASSERT_TRUE(await(*first, *a, SignInWithDeviceIdRequest{kProject, "device-1", true}).ok());
+  first->runFor(600.0);
+  ASSERT_TRUE(await(*first, *a, matchCoins("match-1")).ok());
+  const BackendTime granted = await(*first, *a, GetServerTimeRequest{}).value().time;
+
+  auto second = client(start + 5s);
+  auto b = EmbeddedBackend::open(*second, {.storeFile = dir.path() / "backend.sqlite"}).value();
+  ASSERT_TRUE(await(*second, *b, SignInWithDeviceIdRequest{kProject, "device-1", false}).ok());
+  EXPECT_GE(await(*second, *b, GetServerTimeRequest{}).value().time, granted);
+  second->runFor(31.0);
+  auto paid = await(*second, *b, matchCoins("match-2"));
+  ASSERT_TRUE(paid.ok()) << paid.error().report();
+  EXPECT_EQ(paid->balance, 200);
+}
+
 }  // namespace
 }  // namespace skirmish::test
