@@ -147,7 +147,8 @@ TEST(EmbeddedBackendClock, ALaterRunContinuesFromTheStoresLatestRecord) {
   };
   auto await = [](World& w, BackendClient& b, const auto& request) {
     std::optional<BackendResult<typename std::decay_t<decltype(request)>::Reply>> result;
-    b.call(request, [&](const auto& r) { result.emplace(r); }, [&](const BackendError& e) { result.emplace(e); });
+    b.call(
+        request, [&](const auto& r) { result.emplace(r); }, [&](const BackendError& e) { result.emplace(e); });
     for (int i = 0; i < 3 && !result; ++i) w.step();
     return result.value();
   };
