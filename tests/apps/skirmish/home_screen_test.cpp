@@ -10,9 +10,13 @@
 #include "apps/skirmish/client_setup.h"
 #include "apps/skirmish/quick_command.h"
 #include "frontend/home_manager.h"
+#include "frontend/home_rpc_functions.h"
+#include "frontend/lobby_main_panel.h"
 #include "frontend/run_state.h"
 #include "platform/backend.h"
 #include "platform/backend/backend_operator.h"
+#include "platform/realtime.h"
+#include "platform/realtime/simulation.h"
 #include "platform/ui.h"
 #include "platform/web.h"
 #include "tests/platform/backend/backend_fixture.h"
@@ -281,6 +285,79 @@ TEST_F(HomeScreenTest, TheCoinsCaseClearsTheNewPlayersMark) {
   home(*world).ShowCompletePanel("Success", static_cast<int>(CompletionKind::Coins));
   ASSERT_TRUE(ui::press(*world, "BtnOkComplete"));
   EXPECT_FALSE(gm(*world).fistTime);
+}
+
+// Two clients of one room on the in-process hub, both at home (client 0 is the master).
+class HomeRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SimulationOptions so;
+    so.clients = 2;
+    auto registry = clientRegistry();
+    so.worldOptions = [registry](int i) {
+      WorldOptions w;
+      w.name = "client" + std::to_string(i);
+      w.seed = static_cast<std::uint64_t>(i + 1);
+      w.registry = registry;
+      return w;
+    };
+    sim = std::make_unique<Simulation>(std::move(so));
+    for (int i = 0; i < 2; ++i) {
+      addClientSystems(sim->world(i), {.storeFile = dir.path() / "backend.sqlite"});
+      sim->world(i).createObject("GameManagerAll").addComponent<RunState>();
+    }
+    ASSERT_TRUE(sim->connectAllToRoom("home"));
+    ASSERT_TRUE(sim->client(0).isMasterClient());
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(sim->world(i).loadSceneNow(kHomeScene).ok());
+    sim->runFor(0.5);
+  }
+  HomeManager& home(int i) { return *HomeManager::instan(sim->world(i)); }
+  RunState& gm(int i) { return *RunState::instan(sim->world(i)); }
+  int scene(int i) { return sim->world(i).sceneIndex(); }
+
+  TempDir dir;
+  std::unique_ptr<Simulation> sim;
+};
+
+TEST_F(HomeRoom, TheMastersStartCountsDownOnEveryClientAndLoadsTheArenaForAll) {
+  for (int i = 0; i < 2; ++i) gm(i).autoMatching = false;
+  home(0).StartMatching();
+  ASSERT_TRUE(sim->runUntil([&] { return home(1).matching; }, 1.0));
+  EXPECT_TRUE(ui::shown(sim->world(1), "MatchingPanel"));
+  EXPECT_EQ(gm(1).roomActors, (std::vector<int>{sim->client(0).localActor(), sim->client(1).localActor()}));
+  const double started = sim->time();
+  ASSERT_TRUE(sim->runUntil([&] { return scene(0) == kHomeScene + 1 && scene(1) == kHomeScene + 1; }, 5.0));
+  EXPECT_NEAR(sim->time() - started, 2.0, 0.3);
+}
+
+TEST_F(HomeRoom, AClientWhoseMasterNeverLoadsGoesBackToTheRoomAt41Seconds) {
+  HomeRPCFunctions::instan(sim->world(0))->SendStartMatching();
+  ASSERT_TRUE(sim->runUntil([&] { return home(1).matching; }, 1.0));
+  sim->runFor(40.0);
+  EXPECT_TRUE(home(1).matching);
+  sim->runFor(1.5);
+  EXPECT_FALSE(home(1).matching);
+  EXPECT_FALSE(ui::shown(sim->world(1), "MatchingPanel"));
+  EXPECT_TRUE(ui::shown(sim->world(1), "InsideRoomPanel"));
+  EXPECT_EQ(scene(1), kHomeScene);
+}
+
+TEST_F(HomeRoom, AStartFromAClientThatIsNotTheMasterIsDropped) {
+  HomeRPCFunctions::instan(sim->world(1))->SendStartMatching();
+  sim->runFor(1.0);
+  EXPECT_FALSE(home(0).matching);
+}
+
+TEST_F(HomeRoom, AQuickBattleFromARoomLeavesTheServiceAndPlaysOffline) {
+  ASSERT_TRUE(ui::press(sim->world(1), "BtnBattle"));
+  ASSERT_TRUE(ui::press(sim->world(1), "BtnMode0"));
+  ASSERT_TRUE(sim->runUntil([&] { return home(1).matching; }, 2.0));
+  EXPECT_TRUE(sim->client(1).offlineMode());
+  EXPECT_FALSE(LobbyMainPanel::instan(sim->world(1))->loadScene);
+  EXPECT_EQ(gm(1).roomActors, std::vector<int>{1});
+  ASSERT_TRUE(sim->runUntil([&] { return scene(1) == kHomeScene + 1; }, 12.0));
+  EXPECT_EQ(scene(0), kHomeScene);
+  EXPECT_FALSE(home(0).matching);
 }
 
 }  // namespace
