@@ -121,10 +121,12 @@ class QuickBattle {
     return Status::success();
   }
 
+  // The class list, then the hero's card: the card shows the hero and closes the list.
   Status chooseHero() {
     if (!o_.hero) return Status::success();
-    const std::string card = "HeroCard" + std::to_string(*o_.hero);
-    if (!press("BtnClasses") || !press(card) || !press("BtnSelectHero")) {
+    const HomeManager* home = HomeManager::instan(*world_);
+    if (!press("BtnClasses") || !press("HeroCard" + std::to_string(*o_.hero)) || home == nullptr ||
+        home->heroShowIndex != *o_.hero) {
       return Status::failure("the class list did not take hero " + std::to_string(*o_.hero));
     }
     progress("hero: " + std::string(heroName(static_cast<HeroId>(*o_.hero))));

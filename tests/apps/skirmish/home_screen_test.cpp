@@ -146,6 +146,23 @@ TEST_F(HomeScreenTest, ACancelTwoSecondsInLoadsNoArenaAndTheNextBattleStartsAsUs
   expectOneArenaLoadAfter(*world, *loads, 4.5, 11.0);
 }
 
+TEST_F(HomeScreenTest, AHeroCardShowsItsHeroWhichTheBattleSavesAsTheLastUsed) {
+  auto world = launch();
+  ASSERT_TRUE(ui::press(*world, "BtnClasses"));
+  ASSERT_TRUE(ui::press(*world, "HeroCard3"));
+  EXPECT_FALSE(ui::shown(*world, "ClassesPanel"));
+  EXPECT_EQ(home(*world).heroShowIndex, 3);
+  EXPECT_EQ(ui::text(*world, "TxtHealth"), "Health: 125");
+  world->runFor(0.1);  // the room's answer
+  EXPECT_EQ(propertyInt(world->system<RealtimeClient>()->localPlayer().props, LobbyKeys::PLAYER_HERO, -1), 3);
+  ASSERT_TRUE(pressMode(*world, 0));
+  world->runFor(0.5);
+  EXPECT_EQ(gm(*world).user.character_use, 3);
+  world.reset();
+  auto next = launch();
+  EXPECT_EQ(home(*next).heroShowIndex, 3);  // read back from the player data
+}
+
 struct PanelCase {
   const char* showQC;
   const char* inviteLink;
