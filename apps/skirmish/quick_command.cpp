@@ -24,7 +24,8 @@ constexpr double kHomeSettleSeconds = 1.0;  // the daily reward's answer at home
 constexpr double kMatchingSeconds = 60.0;
 constexpr double kPastMatchSeconds = 120.0;  // loading, countdown, results past the match time
 constexpr double kBackHomeSeconds = 30.0;
-constexpr double kCoinPanelSeconds = 15.0;  // the results, an interstitial, then the coin panel
+constexpr double kCoinPanelSeconds = 15.0;    // the results, an interstitial, then the coin panel
+constexpr double kGoHomeButtonSeconds = 3.0;  // it shows a second after the collect
 
 struct Balances {
   int coins = 0;
@@ -36,7 +37,7 @@ Balances balancesOf(World& world) {
   return gm != nullptr ? Balances{gm->user.coin, gm->user.diamond} : Balances{};
 }
 
-nlohmann::json toJson(const Balances& b) { return {{"CO", b.coins}, {"DM", b.diamonds}}; }
+nlohmann::ordered_json toJson(const Balances& b) { return {{"CO", b.coins}, {"DM", b.diamonds}}; }
 
 std::string defaultName() {
   std::random_device device;
@@ -167,8 +168,8 @@ class QuickBattle {
 
   // Home by the go-home button when it shows, else through the quit dialog.
   Status goHome() {
-    const bool left = runUntil([&] { return press("GoHomeButton") || (press("QuitButton") && press("ConfirmQuit")); },
-                               kCoinPanelSeconds);
+    const bool left = runUntil([&] { return press("GoHomeButton"); }, kGoHomeButtonSeconds) ||
+                      (press("QuitButton") && press("ConfirmQuit"));
     if (!left) return Status::failure("neither the go-home button nor the quit dialog answered");
     if (!runUntil([&] { return world_->sceneIndex() == kHomeScene; }, kBackHomeSeconds)) {
       return Status::failure("the home scene did not load after the match");
@@ -185,7 +186,8 @@ class QuickBattle {
   void print(std::ostream& out) const {
     const int paid = after_.coins - before_.coins;
     if (o_.json) {
-      nlohmann::json board = nlohmann::json::array();
+      // In the order a reader expects: who, how it ended, the board, the money.
+      nlohmann::ordered_json board = nlohmann::ordered_json::array();
       for (const auto& row : board_["roster"]) {
         board.push_back({{"name", row["name"]},
                          {"team", row["team"]},
@@ -193,13 +195,13 @@ class QuickBattle {
                          {"deaths", row["deaths"]},
                          {"damage", row["damage"]}});
       }
-      const nlohmann::json report = {{"player", gm().user.username},
-                                     {"result", board_["result"]},
-                                     {"team_scores", board_["team_scores"]},
-                                     {"board", board},
-                                     {"coins_paid", paid},
-                                     {"paid", paid > 0},
-                                     {"balances", {{"before", toJson(before_)}, {"after", toJson(after_)}}}};
+      const nlohmann::ordered_json report = {{"player", gm().user.username},
+                                             {"result", board_["result"]},
+                                             {"team_scores", board_["team_scores"]},
+                                             {"board", board},
+                                             {"coins_paid", paid},
+                                             {"paid", paid > 0},
+                                             {"balances", {{"before", toJson(before_)}, {"after", toJson(after_)}}}};
       out << report.dump() << "\n";
       return;
     }

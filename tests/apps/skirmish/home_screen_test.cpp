@@ -13,6 +13,7 @@
 #include "frontend/home_rpc_functions.h"
 #include "frontend/lobby_main_panel.h"
 #include "frontend/run_state.h"
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/backend/backend_operator.h"
 #include "platform/realtime.h"
@@ -161,6 +162,34 @@ TEST_F(HomeScreenTest, AHeroCardShowsItsHeroWhichTheBattleSavesAsTheLastUsed) {
   world.reset();
   auto next = launch();
   EXPECT_EQ(home(*next).heroShowIndex, 3);  // read back from the player data
+}
+
+TEST_F(HomeScreenTest, TheShopMovesTheTurntableToItsPoseAndBack) {
+  auto world = launch();
+  Transform& turntable = world->find("HeroPos")->transform();
+  const Vec3 shopPose = world->find("OpenShopHeroPos")->transform().localPosition();
+  ASSERT_TRUE(ui::press(*world, "BtnShop"));
+  EXPECT_TRUE(ui::shown(*world, "ShopPanel"));
+  world->runFor(3.0);
+  EXPECT_LE(glm::length(turntable.localPosition() - shopPose), 0.1f);
+  EXPECT_GT(glm::length(turntable.localPosition() - shopPose), 0.0f);  // it stops within 0.1
+  ASSERT_TRUE(ui::press(*world, "BtnCloseShop"));
+  world->runFor(3.0);
+  EXPECT_LE(glm::length(turntable.localPosition()), 0.1f);
+  EXPECT_FALSE(ui::shown(*world, "ShopPanel"));
+}
+
+TEST_F(HomeScreenTest, DanceSixStopsTheMusicWhichComesBackWithTheNextDance) {
+  auto world = launch();
+  const AudioSource* music = world->find("HomeMusic")->getComponent<AudioSource>();
+  ASSERT_TRUE(music->isPlaying());
+  home(*world).Dance(6);
+  EXPECT_FALSE(music->isPlaying());
+  home(*world).Dance(2);
+  EXPECT_TRUE(music->isPlaying());
+  home(*world).Dance(6);
+  home(*world).checkEndDance();  // the dance's end
+  EXPECT_TRUE(music->isPlaying());
 }
 
 struct PanelCase {
