@@ -52,12 +52,13 @@ def button(name, label, method, x=0, y=0, width=240, height=70, target=CONTROLLE
                 [text("Label", label, width=width, height=height, font=26)], active=active)
 
 
-def panel(name, width, height, children, active=False, x=0, y=0):
-    return node(name, x, y, [rect(width, height), {"type": "Image", "colour": list(PANEL)}], children, active)
+def panel(name, width, height, children, active=False, x=0, y=0, colour=PANEL):
+    return node(name, x, y, [rect(width, height), {"type": "Image", "colour": list(colour)}], children, active)
 
 
 def selection_panel():
-    return panel("SelectionPanel", 1920, 1080, active=True, children=[
+    # Clear, so the turntable shows through.
+    return panel("SelectionPanel", 1920, 1080, active=True, colour=(0, 0, 0, 0), children=[
         text("TxtName", "Loading...", -700, 480),
         text("TxtCoin", "0", 500, 480, width=200),
         text("TxtDiamond", "0", 750, 480, width=200),
@@ -218,7 +219,8 @@ def scene():
         node("HomeMusic", components=[{"type": "AudioSource", "clip": "HomeMusic", "loop": True,
                                        "playOnAwake": False, "volume": 0.6}]),
         controller(),
-        node("Canvas", components=[rect(1920, 1080)], children=[
+        # Centred on the reference screen: every panel below counts from its middle.
+        node("Canvas", 960, 540, components=[rect(1920, 1080)], children=[
             selection_panel(), mode_list(), hero_cards(), *shop_panels(), *home_panels(), *lobby_panels()]),
     ]}
 
