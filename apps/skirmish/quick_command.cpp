@@ -93,7 +93,9 @@ class QuickBattle {
     options.name = "client";
     options.seed = o_.seed;
     options.prefs = openProfilePrefs(o_.profile, err_);
-    world_ = makeOfflineWorld(std::move(options), {.name = o_.profile, .backend = o_.backend, .display = o_.display});
+    // The player's hero fights on the autopilot, unless a window shows the run to a person.
+    world_ = makeOfflineWorld(std::move(options),
+                              {.name = o_.profile, .backend = o_.backend, .display = o_.display, .autopilot = true});
     if (!o_.backend.url.empty()) {
       if (Status s = addHttpBackend(*world_, o_.backend); !s) return s;
     }
