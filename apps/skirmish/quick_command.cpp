@@ -24,6 +24,7 @@ constexpr double kHomeSettleSeconds = 1.0;  // the daily reward's answer at home
 constexpr double kMatchingSeconds = 60.0;
 constexpr double kPastMatchSeconds = 120.0;  // loading, countdown, results past the match time
 constexpr double kBackHomeSeconds = 30.0;
+constexpr double kPaySeconds = 120.0;         // retries included (a refused rate waits its interval)
 constexpr double kCoinPanelSeconds = 15.0;    // the results, an interstitial, then the coin panel
 constexpr double kGoHomeButtonSeconds = 3.0;  // it shows a second after the collect
 
@@ -47,9 +48,14 @@ std::string defaultName() {
   return name.str();
 }
 
+// The modes whose own rules decide the match; the others end on a stand-in's result.
+bool rulesBuilt(GameMode mode) {
+  return mode == GameMode::TeamFight || mode == GameMode::RobotWaves || mode == GameMode::Payload;
+}
+
 std::string refusal(const QuickOptions& o) {
   if (!isGameMode(o.mode)) return "--mode must be 0..4";
-  if (o.mode != static_cast<int>(GameMode::TeamFight)) {
+  if (!rulesBuilt(static_cast<GameMode>(o.mode))) {
     return "mode " + std::to_string(o.mode) + " (" + std::string(modeTitle(static_cast<GameMode>(o.mode))) +
            ") is not playable yet: its rules are still to come";
   }
@@ -176,6 +182,10 @@ class QuickBattle {
     if (!runUntil([&] { return world_->sceneIndex() == kHomeScene; }, kBackHomeSeconds)) {
       return Status::failure("the home scene did not load after the match");
     }
+    if (!runUntil([&] { return gm().matchPayment() != RunState::MatchPayment::Pending; }, kPaySeconds)) {
+      return Status::failure("the match payment got no answer");
+    }
+    progress(gm().matchPayment() == RunState::MatchPayment::Paid ? "coins paid" : "the coins were not paid");
     // The balances as the backend holds them now.
     gm().GetUserInventory();
     runUntil([] { return false; }, kHomeSettleSeconds);
@@ -202,7 +212,7 @@ class QuickBattle {
                                              {"team_scores", board_["team_scores"]},
                                              {"board", board},
                                              {"coins_paid", paid},
-                                             {"paid", paid > 0},
+                                             {"paid", gm().matchPayment() == RunState::MatchPayment::Paid},
                                              {"balances", {{"before", toJson(before_)}, {"after", toJson(after_)}}}};
       out << report.dump() << "\n";
       return;

@@ -59,6 +59,8 @@ TEST_F(QuickCommand, TwoBattlesOnOneProfileSignInOnceAndTheirBalancesFollowOn) {
   EXPECT_EQ(first["board"].size(), 10u);
   EXPECT_EQ(second["balances"]["before"], first["balances"]["after"]);
   for (const auto& run : {first, second}) {
+    EXPECT_TRUE(run["paid"].get<bool>());
+    EXPECT_GT(run["coins_paid"].get<int>(), 0);
     EXPECT_EQ(run["balances"]["after"]["CO"].get<int>(),
               run["balances"]["before"]["CO"].get<int>() + run["coins_paid"].get<int>());
   }
