@@ -24,9 +24,9 @@ constexpr double kHomeSettleSeconds = 1.0;  // the daily reward's answer at home
 constexpr double kMatchingSeconds = 60.0;
 constexpr double kPastMatchSeconds = 120.0;  // loading, countdown, results past the match time
 constexpr double kBackHomeSeconds = 30.0;
-constexpr double kPaySeconds = 120.0;         // retries included (a refused rate waits its interval)
-constexpr double kCoinPanelSeconds = 15.0;    // the results, an interstitial, then the coin panel
-constexpr double kGoHomeButtonSeconds = 3.0;  // it shows a second after the collect
+constexpr double kPaymentAnswerSeconds = 120.0;  // retries included (a refused rate waits its interval)
+constexpr double kCoinPanelSeconds = 15.0;       // the results, an interstitial, then the coin panel
+constexpr double kGoHomeButtonSeconds = 3.0;     // it shows a second after the collect
 
 struct Balances {
   int coins = 0;
@@ -182,7 +182,7 @@ class QuickBattle {
     if (!runUntil([&] { return world_->sceneIndex() == kHomeScene; }, kBackHomeSeconds)) {
       return Status::failure("the home scene did not load after the match");
     }
-    if (!runUntil([&] { return gm().matchPayment() != RunState::MatchPayment::Pending; }, kPaySeconds)) {
+    if (!runUntil([&] { return gm().matchPayment() != RunState::MatchPayment::Pending; }, kPaymentAnswerSeconds)) {
       return Status::failure("the match payment got no answer");
     }
     progress(gm().matchPayment() == RunState::MatchPayment::Paid ? "coins paid" : "the coins were not paid");
