@@ -274,7 +274,8 @@ void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend
   auto options = std::make_shared<QuickOptions>();
   auto hero = std::make_shared<int>(0);
   CLI::App* quick = root.add_subcommand("quick", "one quick battle against bots, from the sign-in back home");
-  quick->add_option("--mode", options->mode, "game mode 0..4")->capture_default_str();
+  quick->add_option("--mode", options->mode, "game mode: 0 team fight, 2 robot waves, 3 payload")
+      ->capture_default_str();
   auto* heroOption = quick->add_option("--hero", *hero, "hero id 0..8 chosen at home (default: the last one used)");
   quick->add_option("--name", options->name, "display name of a new account (default: Player and four digits)");
   quick->add_option("--profile", options->profile, "profile whose preferences and backend store are used");
