@@ -82,13 +82,20 @@ class FlakyBackend final : public BackendClient {
   std::set<std::string, std::less<>> unanswered;
   std::set<std::string, std::less<>> lostReplies;
   int sent(std::string_view operation) const {
-    return static_cast<int>(std::count(log_.begin(), log_.end(), operation));
+    return static_cast<int>(
+        std::count_if(log_.begin(), log_.end(), [&](const auto& e) { return e.first == operation; }));
+  }
+  // Those of the requests of `operation` whose `field` is `value` (a currency, say).
+  int sent(std::string_view operation, const std::string& field, const Json& value) const {
+    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const auto& e) {
+      return e.first == operation && e.second.contains(field) && e.second[field] == value;
+    }));
   }
 
  protected:
   void send(std::string_view operation, const std::string& ticket, Json request,
             std::function<void(BackendResult<Json>)> done) override {
-    log_.emplace_back(operation);
+    log_.emplace_back(operation, request);
     if (unanswered.contains(operation)) return;
     BackendResult<Json> result = unavailable.contains(operation)
                                      ? BackendResult<Json>(backendError(BackendErrorCode::Unavailable, "link down"))
@@ -100,7 +107,7 @@ class FlakyBackend final : public BackendClient {
  private:
   World& world_;
   std::unique_ptr<BackendCore> core_;
-  std::vector<std::string> log_;
+  std::vector<std::pair<std::string, Json>> log_;
 };
 
 class FrontendTest : public ::testing::Test {

@@ -297,7 +297,8 @@ TEST_P(CoinPayment, PaysOnceAfterTheEndHoweverThePlayerLeaves) {
   GetParam().play(match);
   match.settle(5.0);
   match.world().runFor(2.0);
-  EXPECT_EQ(match.backend().sent("AddCurrency"), GetParam().payments);
+  // Coins only: the home scene a way ends in pays its daily reward in diamonds.
+  EXPECT_EQ(match.backend().sent("AddCurrency", "Currency", kCoins), GetParam().payments);
   EXPECT_EQ(match.storedCoins(), GetParam().payments > 0 ? due : 0);
   EXPECT_EQ(match.run().user.coin, GetParam().payments > 0 ? due : 0);
 }
