@@ -49,9 +49,7 @@ std::string defaultName() {
 }
 
 // The modes whose own rules decide the match; the others end on a stand-in's result.
-bool rulesBuilt(GameMode mode) {
-  return mode == GameMode::TeamFight || mode == GameMode::RobotWaves || mode == GameMode::Payload;
-}
+bool rulesBuilt(GameMode mode) { return mode != GameMode::Impostor; }
 
 std::string refusal(const QuickOptions& o) {
   if (!isGameMode(o.mode)) return "--mode must be 0..4";
@@ -274,7 +272,7 @@ void addQuickCommand(CLI::App& root, int& exitCode, const BackendChoice& backend
   auto options = std::make_shared<QuickOptions>();
   auto hero = std::make_shared<int>(0);
   CLI::App* quick = root.add_subcommand("quick", "one quick battle against bots, from the sign-in back home");
-  quick->add_option("--mode", options->mode, "game mode: 0 team fight, 2 robot waves, 3 payload")
+  quick->add_option("--mode", options->mode, "game mode: 0 team fight, 1 capture the flag, 2 robot waves, 3 payload")
       ->capture_default_str();
   auto* heroOption = quick->add_option("--hero", *hero, "hero id 0..8 chosen at home (default: the last one used)");
   quick->add_option("--name", options->name, "display name of a new account (default: Player and four digits)");

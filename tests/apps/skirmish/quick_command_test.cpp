@@ -72,7 +72,7 @@ TEST_F(QuickCommand, RefusesModesAndHeroesItCannotPlay) {
     QuickOptions options;
     const char* says;
   };
-  for (const Case& c : {Case{{.mode = 1}, "not playable yet"}, Case{{.mode = 7}, "--mode must be 0..4"},
+  for (const Case& c : {Case{{.mode = 4}, "not playable yet"}, Case{{.mode = 7}, "--mode must be 0..4"},
                         Case{{.hero = 9}, "--hero must be 0..8"}, Case{{.profile = "a/b"}, "--profile"}}) {
     std::ostringstream out;
     std::ostringstream err;
